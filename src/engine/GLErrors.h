@@ -1,0 +1,8 @@
+#pragma once
+
+// Prints every pending OpenGL error as "glError: <text> caught at file:line";
+// errors are reported and otherwise ignored.
+void drainGLErrors(const char* file, unsigned line);
+
+// Drains the OpenGL errors, naming the place of the check.
+#define DRAIN_GL_ERRORS() drainGLErrors(__FILE__, __LINE__)

@@ -1,0 +1,182 @@
+#include "platform/Application.h"
+
+#include "engine/EngineGlobals.h"
+#include "engine/Scene.h"
+#include "platform/Fatal.h"
+#include "platform/GLEntryPoints.h"
+#include "platform/InfoDictionary.h"
+#include "platform/Keyboard.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/ResourceDirectory.h"
+#include "platform/Screenshot.h"
+#include "platform/SimulationRegistry.h"
+#include "platform/SoundPlayer.h"
+#include "platform/WallClock.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr Uint32 kSDLSubsystems = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO;
+constexpr int kDepthBits = 24;
+constexpr int kMultisampleSamples = 4;
+constexpr std::size_t kInitialPressedKeysCapacity = 5;
+constexpr double kTicksPerSecond = 60.0;
+constexpr const char* kSimulationKey = "SimulationClass";
+constexpr const char* kResolutionName = "resolution";
+constexpr const char* kResolutionType = "txt";
+
+}  // namespace
+
+Application::Application(const CommandLineOptions& options) : options_(options), timer_(clock_) {}
+
+void Application::startUp()
+{
+    initialisePlatform();
+    startSDL();
+    setGLAttributes();
+    pressedKeys.clear();
+    pressedKeys.reserve(kInitialPressedKeysCapacity);
+    openWindow();
+    createSceneAndSimulation();
+    scene->reshape(ReshapeSize{window_.width, window_.height});
+    // Loading time before this point does not count toward the update ticks.
+    startticks_ = SDL_GetTicks();
+}
+
+void Application::initialisePlatform()
+{
+    trackNum = options_.trackNum;
+    shipNum = options_.shipNum;
+    ResourceDirectory::locate(options_.resourceDirectory);
+    if (options_.fixedStep)
+        WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
+}
+
+void Application::startSDL()
+{
+    if (SDL_Init(kSDLSubsystems) < 0)
+        fatal("Error: video initialization failed: %s\n", SDL_GetError());
+    SoundPlayer::open();
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (info == nullptr)
+        fatal("Error: video query failed: %s\n", SDL_GetError());
+    desktop_ = Resolution{info->current_w, info->current_h};
+    desktopBitsPerPixel_ = info->vfmt->BitsPerPixel;
+}
+
+void Application::setGLAttributes() const
+{
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, kMultisampleSamples);
+    if (options_.disablevbl == 0)
+        SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
+}
+
+void Application::openWindow()
+{
+    const auto text = ResourceDirectory::readText(ResourceDirectory::pathForResource(kResolutionName, kResolutionType));
+    window_ = resolutionFromText(text, desktop_);
+    const Uint32 flags = SDL_OPENGL | (options_.windowed ? 0 : SDL_FULLSCREEN);
+    if (SDL_SetVideoMode(window_.width, window_.height, desktopBitsPerPixel_, flags) == nullptr)
+        fatal("Error: video mode set failed: %s\n", SDL_GetError());
+    SDL_WM_SetCaption("Hoverline", "Hoverline");
+    SDL_ShowCursor(SDL_DISABLE);
+}
+
+void Application::createSceneAndSimulation()
+{
+    Scene::sharedScene();
+    if (options_.seed)
+        std::srand(*options_.seed);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const auto typeName = InfoDictionary::fromResources().valueForKey(kSimulationKey);
+    if (!typeName)
+        return;
+    scene->setSimulator(SimulationRegistry::construct(*typeName));
+    if (!scene->simulator())
+        logWarning("no simulation type is registered as \"%s\"; running the scene without one",
+                   typeName->c_str());
+}
+
+void Application::run()
+{
+    for (;;)
+        runOnePass();
+}
+
+void Application::runOnePass()
+{
+    if (options_.fixedStep) {
+        if (globalPrefs.displayFPS)
+            timer_.countFrame();
+        scene->update();
+    } else {
+        timer_.paceOrCount(globalPrefs.displayFPS);
+        runTicks();
+    }
+    scene->render();
+    if (options_.frameLimit && frame >= *options_.frameLimit)
+        quitAtFrameLimit();
+    SDL_GL_SwapBuffers();
+    pumpEvents();
+}
+
+void Application::runTicks()
+{
+    const int32_t limit = options_.frameLimit.value_or(INT32_MAX);
+    timer_.catchUp(startticks_, [] { scene->update(); }, limit);
+}
+
+void Application::pumpEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_KEYDOWN:
+            handleKey(event.key.keysym.sym, true);
+            break;
+        case SDL_KEYUP:
+            handleKey(event.key.keysym.sym, false);
+            break;
+        case SDL_QUIT:
+            fatal("%s", kShutdownMessage);
+        default:
+            break;
+        }
+    }
+}
+
+void Application::quitAtFrameLimit()
+{
+    if (options_.screenshotPath) {
+        const Screenshot shot = Screenshot::readBackBuffer(window_.width, window_.height);
+        if (shot.writePng(*options_.screenshotPath))
+            std::fprintf(stderr, "screenshot written to %s\n", options_.screenshotPath->c_str());
+        else
+            logWarning("could not write the screenshot %s", options_.screenshotPath->c_str());
+    }
+    SDL_GL_SwapBuffers();
+    fatal("%s", kShutdownMessage);
+}
+
+int SDL_main(int argc, char** argv)
+{
+    const CommandLineOptions options = parseCommandLine(argc, argv);
+    if (options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        std::exit(EXIT_SUCCESS);
+    }
+    if (!options.errors.empty())
+        fatal("%s", options.errors.front().c_str());
+    Application application(options);
+    application.startUp();
+    application.run();
+}

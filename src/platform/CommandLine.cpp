@@ -1,0 +1,143 @@
+#include "platform/CommandLine.h"
+
+#include "platform/LeadingInteger.h"
+#include <cstdint>
+#include <utility>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+constexpr int32_t kLastTrack = 2;
+constexpr int32_t kLastShip = 4;
+constexpr std::size_t kShortOptionLetter = 1;
+constexpr std::size_t kShortOptionValue = 2;
+
+// A whole decimal number that fits the given range, or nothing.
+std::optional<long long> wholeNumber(std::string_view text, long long lowest, long long highest)
+{
+    if (text.empty())
+        return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(copy.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+void parseShortOption(std::string_view argument, CommandLineOptions& options)
+{
+    const int32_t number = leadingInteger(argument.substr(kShortOptionValue));
+    switch (argument[kShortOptionLetter]) {
+    case 'v':
+        options.disablevbl = number;
+        break;
+    case 's':
+        options.shipNum = number;
+        break;
+    case 't':
+        options.trackNum = number;
+        break;
+    default:
+        break;
+    }
+}
+
+// Splits "--name=value" into name and value (value empty without '=').
+std::pair<std::string_view, std::optional<std::string_view>> splitLongOption(std::string_view argument)
+{
+    const std::size_t equals = argument.find('=');
+    if (equals == std::string_view::npos)
+        return {argument, std::nullopt};
+    return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
+void parseLongOption(std::string_view argument, CommandLineOptions& options)
+{
+    const auto [name, value] = splitLongOption(argument);
+    const std::string text(argument);
+    if (name == "--help" && !value) {
+        options.help = true;
+    } else if (name == "--windowed" && !value) {
+        options.windowed = true;
+    } else if (name == "--fixed-step" && !value) {
+        options.fixedStep = true;
+    } else if (name == "--resources" && value && !value->empty()) {
+        options.resourceDirectory = std::string(*value);
+    } else if (name == "--screenshot" && value && !value->empty()) {
+        options.screenshotPath = std::string(*value);
+    } else if (name == "--frames") {
+        const auto frames = value ? wholeNumber(*value, 1, INT32_MAX) : std::nullopt;
+        if (frames)
+            options.frameLimit = static_cast<int32_t>(*frames);
+        else
+            options.errors.push_back("Error: " + text + " needs a tick count from 1 to 2147483647\n");
+    } else if (name == "--seed") {
+        const auto seed = value ? wholeNumber(*value, 0, UINT32_MAX) : std::nullopt;
+        if (seed)
+            options.seed = static_cast<uint32_t>(*seed);
+        else
+            options.errors.push_back("Error: " + text + " needs a seed from 0 to 4294967295\n");
+    } else {
+        options.errors.push_back("Error: unknown option " + text + " (see --help)\n");
+    }
+}
+
+void checkRanges(CommandLineOptions& options)
+{
+    if (options.trackNum < 0 || options.trackNum > kLastTrack)
+        options.errors.push_back("Error: track " + std::to_string(options.trackNum) +
+                                 " does not exist; -t takes 0 to 2\n");
+    if (options.shipNum < 0 || options.shipNum > kLastShip)
+        options.errors.push_back("Error: ship " + std::to_string(options.shipNum) +
+                                 " does not exist; -s takes 0 to 4\n");
+}
+
+}  // namespace
+
+CommandLineOptions parseCommandLine(int argc, const char* const* argv)
+{
+    CommandLineOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.size() < 2)
+            continue;
+        if (argument[kShortOptionLetter] == '-')
+            parseLongOption(argument, options);
+        else
+            parseShortOption(argument, options);
+    }
+    checkRanges(options);
+    return options;
+}
+
+std::string usageText()
+{
+    return "Usage: hoverline [options]\n"
+           "\n"
+           "Race a hover ship against eight computer ships for three laps.\n"
+           "\n"
+           "  -tN              track N, 0 to 2 (default 0)\n"
+           "  -sN              ship model N, 0 to 4 (default 0)\n"
+           "  -vN              N other than 0: do not synchronise the buffer swap\n"
+           "                   with the display's refresh (default: synchronise)\n"
+           "  --windowed       open a window instead of the full screen\n"
+           "  --resources=DIR  read the game's resources from DIR (default: the\n"
+           "                   HOVERLINE_RESOURCES variable, else resources/\n"
+           "                   beside the executable)\n"
+           "  --frames=N       quit normally after N update ticks (60 per second)\n"
+           "  --screenshot=F   with --frames: write the last rendered frame to the\n"
+           "                   PNG file F before quitting\n"
+           "  --fixed-step     one update tick and one render per loop pass, no\n"
+           "                   pacing, and a clock that counts simulated time\n"
+           "  --seed=N         seed the random generator with N instead of the clock\n"
+           "  --help           print this text and exit\n"
+           "\n"
+           "Keys: arrows or keypad 8/4/6 drive, space fires, Escape quits;\n"
+           "F1 motion blur, F2 frame rate, F3 wireframe, F4 normals, F5 octree,\n"
+           "F6 rendering mode, F8 view-frustum culling.\n";
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Everything the command line sets for one run.
+struct CommandLineOptions {
+    int32_t disablevbl = 0;  // non-zero: no vertical-sync request
+    int32_t trackNum = 0;    // track index
+    int32_t shipNum = 0;     // player ship model index
+    bool help = false;       // print the usage and exit
+    bool windowed = false;   // a window instead of the full screen
+    bool fixedStep = false;  // one tick and one render per pass, simulated wall clock
+    std::optional<std::string> resourceDirectory;  // --resources=DIR
+    std::optional<int32_t> frameLimit;             // quit normally after this many ticks
+    std::optional<std::string> screenshotPath;     // PNG of the last frame at that quit
+    std::optional<uint32_t> seed;                  // replaces the clock seed of rand()
+    std::vector<std::string> errors;               // malformed or out-of-range options
+};
+
+// Parses the command line. Short options look only at an argument's second
+// character (so -t2 and /t2 act alike): 'v', 's', 't' take the number that
+// follows; anything else is ignored. Long options start with "--". Range and
+// value problems are collected in `errors` for the caller to report.
+CommandLineOptions parseCommandLine(int argc, const char* const* argv);
+
+// The usage text listing every option.
+std::string usageText();

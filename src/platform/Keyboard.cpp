@@ -1,0 +1,118 @@
+#include "platform/Keyboard.h"
+
+#include "platform/Fatal.h"
+#include "platform/MessageSlot.h"
+#include "platform/Preferences.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+
+std::vector<std::string> pressedKeys;
+
+namespace {
+
+constexpr int32_t kLastRenderingMode = 3;
+
+// The code a driving key stores in pressedKeys, or 0 for any other key.
+// Keypad 2 is deliberately absent: only the arrow drives backwards.
+int32_t drivingKeyCode(int32_t key)
+{
+    switch (key) {
+    case SDLK_UP:
+    case SDLK_KP8:
+        return kKeyCodeUp;
+    case SDLK_DOWN:
+        return kKeyCodeDown;
+    case SDLK_LEFT:
+    case SDLK_KP4:
+        return kKeyCodeLeft;
+    case SDLK_RIGHT:
+    case SDLK_KP6:
+        return kKeyCodeRight;
+    case SDLK_SPACE:
+        return kKeyCodeSpace;
+    default:
+        return 0;
+    }
+}
+
+void updatePressedKeys(int32_t code, bool down)
+{
+    const std::string text = std::to_string(code);
+    if (down) {
+        pressedKeys.push_back(text);
+        return;
+    }
+    // A release drops every equal entry, whichever key put it there.
+    pressedKeys.erase(std::remove(pressedKeys.begin(), pressedKeys.end(), text), pressedKeys.end());
+}
+
+// Flips a setting and posts "<label>: ON" or "<label>: OFF" for its new value.
+void toggleAndAnnounce(bool& setting, const char* label)
+{
+    setting = !setting;
+    postMessage(std::string(label) + (setting ? ": ON" : ": OFF"));
+}
+
+void cycleRenderingMode()
+{
+    static const std::array<const char*, kLastRenderingMode + 1> names = {
+        "RenderingMode: VBO", "RenderingMode: Immeadiate", "RenderingMode: VertexArrays",
+        "RenderingMode: DisplayLists"};
+    globalPrefs.renderingMode += 1;
+    if (globalPrefs.renderingMode > kLastRenderingMode)
+        globalPrefs.renderingMode = 0;
+    postMessage(names[globalPrefs.renderingMode]);
+}
+
+void toggleCulling()
+{
+    // The message names the culling itself, so it reads the opposite way.
+    globalPrefs.disableVFC = !globalPrefs.disableVFC;
+    postMessage(globalPrefs.disableVFC ? "VFC: OFF" : "VFC: ON");
+}
+
+void handleFunctionKeyPress(int32_t key)
+{
+    switch (key) {
+    case SDLK_F1:
+        toggleAndAnnounce(globalPrefs.enableMotionBlur, "MotionBlur");
+        break;
+    case SDLK_F2:
+        globalPrefs.displayFPS = !globalPrefs.displayFPS;
+        break;
+    case SDLK_F3:
+        toggleAndAnnounce(globalPrefs.doWireframe, "Wireframe");
+        break;
+    case SDLK_F4:
+        toggleAndAnnounce(globalPrefs.displayNormals, "Displaying Normals");
+        break;
+    case SDLK_F5:
+        toggleAndAnnounce(globalPrefs.displayOctree, "Displaying Octree");
+        break;
+    case SDLK_F6:
+        cycleRenderingMode();
+        break;
+    case SDLK_F8:
+        toggleCulling();
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void handleKey(int32_t key, bool down)
+{
+    if (key == SDLK_ESCAPE)
+        fatal("%s", kShutdownMessage);
+    if (const int32_t code = drivingKeyCode(key)) {
+        updatePressedKeys(code, down);
+        return;
+    }
+    if (down)
+        handleFunctionKeyPress(key);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Driving-key codes as the player ship reads them from pressedKeys.
+constexpr int32_t kKeyCodeUp = 63232;     // 0xF700
+constexpr int32_t kKeyCodeDown = 63233;   // 0xF701
+constexpr int32_t kKeyCodeLeft = 63234;   // 0xF702
+constexpr int32_t kKeyCodeRight = 63235;  // 0xF703
+constexpr int32_t kKeyCodeSpace = 32;
+
+// The held driving keys as decimal texts, in press order; one key code may
+// appear more than once (up arrow and keypad 8 both give 63232).
+extern std::vector<std::string> pressedKeys;
+
+// One key event from the event pump: SDL 1.2 key symbol, true on press.
+// Escape quits; driving keys are added to or removed from pressedKeys; the
+// function keys flip the debug settings and announce the change.
+void handleKey(int32_t key, bool down);

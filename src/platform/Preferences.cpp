@@ -1,0 +1,6 @@
+#include "platform/Preferences.h"
+
+prefs globalPrefs = {};
+float fps = 0.0f;
+int32_t trackNum = 0;
+int32_t shipNum = 0;

@@ -1,0 +1,94 @@
+#include "platform/ResourceDirectory.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace {
+
+constexpr const char* kDefaultDirectoryName = "resources";
+
+std::string& currentDirectory()
+{
+    static std::string directory = kDefaultDirectoryName;
+    return directory;
+}
+
+// The directory of the running executable, read from the kernel.
+std::filesystem::path executableDirectory()
+{
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return std::filesystem::current_path(error);
+    return executable.parent_path();
+}
+
+// True for a name part that could step out of the directory or into a sub-directory.
+bool escapesDirectory(const std::string& part)
+{
+    return part.find('/') != std::string::npos || part.find('\\') != std::string::npos ||
+           part.find("..") != std::string::npos || part.find('\0') != std::string::npos;
+}
+
+template <typename Container>
+std::optional<Container> readWhole(const std::optional<std::string>& path)
+{
+    if (!path)
+        return std::nullopt;
+    std::ifstream file(*path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    Container contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad())
+        return std::nullopt;
+    return contents;
+}
+
+}  // namespace
+
+void ResourceDirectory::locate(const std::optional<std::string>& fromCommandLine)
+{
+    if (fromCommandLine) {
+        setDirectory(*fromCommandLine);
+    } else if (const char* fromEnvironment = std::getenv(kEnvironmentVariable);
+               fromEnvironment != nullptr && *fromEnvironment != '\0') {
+        setDirectory(fromEnvironment);
+    } else {
+        setDirectory((executableDirectory() / kDefaultDirectoryName).string());
+    }
+}
+
+void ResourceDirectory::setDirectory(const std::string& directory)
+{
+    currentDirectory() = directory;
+}
+
+const std::string& ResourceDirectory::directory()
+{
+    return currentDirectory();
+}
+
+std::optional<std::string> ResourceDirectory::pathForResource(const std::string& name, const std::string& type)
+{
+    if (name.empty() || escapesDirectory(name) || escapesDirectory(type))
+        return std::nullopt;
+    const std::string fileName = type.empty() ? name : name + "." + type;
+    const std::filesystem::path path = std::filesystem::path(directory()) / fileName;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    return path.string();
+}
+
+std::optional<std::string> ResourceDirectory::readText(const std::optional<std::string>& path)
+{
+    return readWhole<std::string>(path);
+}
+
+std::optional<std::vector<uint8_t>> ResourceDirectory::readBytes(const std::optional<std::string>& path)
+{
+    return readWhole<std::vector<uint8_t>>(path);
+}

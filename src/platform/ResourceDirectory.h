@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Where the game's data lives, and how a resource (name, type) maps to a file
+// name.type in it. Also reads whole files for the loaders.
+class ResourceDirectory {
+public:
+    // The environment variable that names the directory when the command line does not.
+    static constexpr const char* kEnvironmentVariable = "HOVERLINE_RESOURCES";
+
+    // Chooses the directory: `fromCommandLine` if given, else the environment
+    // variable, else "resources" beside the running executable.
+    static void locate(const std::optional<std::string>& fromCommandLine);
+    // Uses `directory` from now on.
+    static void setDirectory(const std::string& directory);
+    // The directory in use.
+    static const std::string& directory();
+
+    // The path of name.type in the directory, or nothing when no such regular
+    // file exists. A name or type holding a path separator or ".." never
+    // leaves the directory: it finds nothing.
+    static std::optional<std::string> pathForResource(const std::string& name, const std::string& type);
+
+    // The whole file as text, or nothing when the path is absent or unreadable.
+    static std::optional<std::string> readText(const std::optional<std::string>& path);
+    // The whole file as bytes, or nothing when the path is absent or unreadable.
+    static std::optional<std::vector<uint8_t>> readBytes(const std::optional<std::string>& path);
+};

@@ -1,0 +1,66 @@
+#include "platform/SoundPlayer.h"
+
+#include "platform/Log.h"
+#include "platform/ResourceDirectory.h"
+
+#include <SDL_mixer.h>
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace {
+
+constexpr int kSampleRateHz = 44100;
+constexpr int kOutputChannels = 2;
+constexpr int kBufferSamples = 1024;
+constexpr int kMixerChannels = 16;
+constexpr int kAnyFreeChannel = -1;
+constexpr int kPlayOnce = 0;
+constexpr const char* kSoundExtension = ".wav";
+
+// Sounds live as long as the process: the fatal exit shuts the audio down
+// under them, so they are never freed.
+std::map<std::string, Mix_Chunk*>& sounds()
+{
+    static std::map<std::string, Mix_Chunk*> loaded;
+    return loaded;
+}
+
+void loadSounds()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(ResourceDirectory::directory(), error)) {
+        const auto& path = entry.path();
+        if (!entry.is_regular_file(error) || path.extension() != kSoundExtension)
+            continue;
+        if (Mix_Chunk* chunk = Mix_LoadWAV(path.c_str()))
+            sounds()[path.stem().string()] = chunk;
+        else
+            logWarning("could not load sound %s: %s", path.c_str(), Mix_GetError());
+    }
+}
+
+}  // namespace
+
+void SoundPlayer::open()
+{
+    if (Mix_OpenAudio(kSampleRateHz, MIX_DEFAULT_FORMAT, kOutputChannels, kBufferSamples) != 0) {
+        logWarning("no audio device, playing without sound: %s", Mix_GetError());
+        return;
+    }
+    Mix_AllocateChannels(kMixerChannels);
+    loadSounds();
+}
+
+void SoundPlayer::play(const std::string& name)
+{
+    const auto found = sounds().find(name);
+    if (found != sounds().end())
+        Mix_PlayChannel(kAnyFreeChannel, found->second, kPlayOnce);
+}
+
+bool SoundPlayer::hasSound(const std::string& name)
+{
+    return sounds().count(name) != 0;
+}

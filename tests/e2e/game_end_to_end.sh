@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The built game, run as a player would: a short windowed run that quits by
+# itself and saves a screenshot, the usage text, and a rejected track number.
+set -uo pipefail
+
+game=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+
+check() {  # check DESCRIPTION CONDITION...
+  local description=$1
+  shift
+  if "$@"; then
+    echo "ok: $description"
+    passes=$((passes + 1))
+  else
+    echo "FAILED: $description"
+    failures=$((failures + 1))
+  fi
+}
+
+# Reads a 32-bit big-endian number at a byte offset of a file.
+be32() { od -An -tu1 -j "$2" -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
+
+"$game" --windowed --frames=60 --fixed-step --screenshot="$work/shot.png" >"$work/out" 2>"$work/err"
+status=$?
+check "a --frames run quits with status 1" test "$status" -eq 1
+check "it quits normally" grep -q "shutting down normally" "$work/err"
+check "the last line is the normal quit" test "$(tail -c 22 "$work/err")" = "shutting down normally"
+check "the screenshot is a PNG" test "$(od -An -c -j1 -N3 "$work/shot.png" | tr -d ' ')" = "PNG"
+check "the screenshot has the window's width" test "$(be32 "$work/shot.png" 16)" -eq 1024
+check "the screenshot has the window's height" test "$(be32 "$work/shot.png" 20)" -eq 768
+
+"$game" --help >"$work/help" 2>&1
+status=$?
+check "--help exits 0" test "$status" -eq 0
+check "--help lists the long options" grep -q -- "--screenshot" "$work/help"
+
+"$game" -t7 >"$work/out" 2>"$work/err"
+status=$?
+check "a bad -t exits 1" test "$status" -eq 1
+check "a bad -t names the valid range" grep -q "0 to 2" "$work/err"
+
+mkdir -p "$work/empty"
+"$game" --resources="$work/empty" --windowed --frames=3 --fixed-step >"$work/out" 2>"$work/err"
+status=$?
+check "an empty resource directory still runs the scene" test "$status" -eq 1
+check "without resolution.txt the window takes the desktop size and quits normally" \
+  grep -q "shutting down normally" "$work/err"
+
+echo "$passes passed, $failures failed"
+test "$failures" -eq 0

@@ -1,0 +1,99 @@
+#include "platform/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+CommandLineOptions parse(std::initializer_list<const char*> arguments)
+{
+    std::vector<const char*> argv = {"hoverline"};
+    argv.insert(argv.end(), arguments);
+    return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+struct ShortOptionCase {
+    std::vector<const char*> arguments;
+    int32_t disablevbl;
+    int32_t trackNum;
+    int32_t shipNum;
+};
+
+class ShortOptions : public ::testing::TestWithParam<ShortOptionCase> {};
+
+TEST_P(ShortOptions, LookOnlyAtTheSecondCharacter)
+{
+    const ShortOptionCase& c = GetParam();
+    std::vector<const char*> argv = {"hoverline"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const CommandLineOptions options = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(options.disablevbl, c.disablevbl);
+    EXPECT_EQ(options.trackNum, c.trackNum);
+    EXPECT_EQ(options.shipNum, c.shipNum);
+    EXPECT_TRUE(options.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ShortOptions,
+    ::testing::Values(ShortOptionCase{{}, 0, 0, 0},
+                      ShortOptionCase{{"-t2", "-s1"}, 0, 2, 1},
+                      ShortOptionCase{{"-t2", "-t"}, 0, 0, 0},          // -t alone is 0, later wins
+                      ShortOptionCase{{"/s3", "xt1"}, 0, 1, 3},         // the first character is not examined
+                      ShortOptionCase{{"-v1"}, 1, 0, 0},
+                      ShortOptionCase{{"-v0"}, 0, 0, 0},
+                      ShortOptionCase{{"-v"}, 0, 0, 0},
+                      ShortOptionCase{{"-vfast"}, 0, 0, 0},             // non-numeric rest reads as 0
+                      ShortOptionCase{{"-s 2"}, 0, 0, 2},               // atoi skips leading blanks
+                      ShortOptionCase{{"-t1laps"}, 0, 1, 0},            // trailing text ignored
+                      ShortOptionCase{{"-x9", "t", "-"}, 0, 0, 0}));    // unknown and too short: ignored
+
+TEST(CommandLine, LongOptions)
+{
+    const CommandLineOptions options = parse({"--windowed", "--fixed-step", "--resources=/data/hl",
+                                              "--frames=60", "--screenshot=out.png", "--seed=42"});
+    EXPECT_TRUE(options.errors.empty());
+    EXPECT_TRUE(options.windowed);
+    EXPECT_TRUE(options.fixedStep);
+    EXPECT_FALSE(options.help);
+    EXPECT_EQ(options.resourceDirectory, "/data/hl");
+    EXPECT_EQ(options.frameLimit, 60);
+    EXPECT_EQ(options.screenshotPath, "out.png");
+    EXPECT_EQ(options.seed, 42u);
+    EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_FALSE(parse({}).frameLimit.has_value());
+}
+
+TEST(CommandLine, RejectsOutOfRangeIndicesNamingTheRange)
+{
+    struct Case {
+        const char* argument;
+        const char* range;
+    };
+    for (const Case c : {Case{"-t3", "0 to 2"}, Case{"-t-1", "0 to 2"}, Case{"-s5", "0 to 4"},
+                         Case{"-s-2", "0 to 4"}}) {
+        const CommandLineOptions options = parse({c.argument});
+        ASSERT_EQ(options.errors.size(), 1u) << c.argument;
+        EXPECT_NE(options.errors.front().find(c.range), std::string::npos) << options.errors.front();
+    }
+    EXPECT_TRUE(parse({"-t2", "-s4"}).errors.empty());
+}
+
+TEST(CommandLine, RejectsMalformedLongOptions)
+{
+    for (const char* argument : {"--frames=0", "--frames=ten", "--frames=", "--frames", "--frames=99999999999",
+                                 "--seed=-1", "--seed=4294967296", "--bogus", "--windowed=yes"})
+        EXPECT_EQ(parse({argument}).errors.size(), 1u) << argument;
+}
+
+TEST(CommandLine, UsageNamesEveryOption)
+{
+    const std::string usage = usageText();
+    for (const char* option : {"-tN", "-sN", "-vN", "--windowed", "--resources=", "--frames=", "--screenshot=",
+                               "--fixed-step", "--seed=", "--help"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+}  // namespace

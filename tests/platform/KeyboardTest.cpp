@@ -1,0 +1,137 @@
+#include "platform/Keyboard.h"
+
+#include "platform/MessageSlot.h"
+#include "platform/Preferences.h"
+#include "platform/WallClock.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class KeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        globalPrefs = prefs{};
+        pressedKeys.clear();
+        tmpMsg = std::make_unique<MessageSlot>(MessageSlot{WallClock::distantPast(), ""});
+        WallClock::useSimulatedTime([this] { return now; });
+    }
+    void TearDown() override
+    {
+        WallClock::useSimulatedTime({});
+        tmpMsg.reset();
+        globalPrefs = prefs{};
+        pressedKeys.clear();
+    }
+
+    // Presses and releases `key`; returns the message posted, if any.
+    std::string pressAndRelease(int32_t key)
+    {
+        now += 1.0;
+        tmpMsg->text.clear();
+        handleKey(key, true);
+        handleKey(key, false);
+        return tmpMsg->text;
+    }
+
+    double now = 100.0;
+};
+
+using Keys = std::vector<std::string>;
+
+TEST_F(KeyboardTest, DrivingKeysAreHeldAsTheirCodeTexts)
+{
+    handleKey(SDLK_UP, true);
+    handleKey(SDLK_LEFT, true);
+    handleKey(SDLK_SPACE, true);
+    handleKey(SDLK_DOWN, true);
+    handleKey(SDLK_KP6, true);
+    handleKey(SDLK_KP4, true);
+    EXPECT_EQ(pressedKeys, (Keys{"63232", "63234", "32", "63233", "63235", "63234"}));
+    handleKey(SDLK_LEFT, false);  // removes both left entries
+    EXPECT_EQ(pressedKeys, (Keys{"63232", "32", "63233", "63235"}));
+}
+
+TEST_F(KeyboardTest, ReleasingEitherOfTwoUpKeysRemovesBoth)
+{
+    handleKey(SDLK_UP, true);
+    handleKey(SDLK_KP8, true);
+    EXPECT_EQ(pressedKeys, (Keys{"63232", "63232"}));
+    handleKey(SDLK_KP8, false);
+    EXPECT_TRUE(pressedKeys.empty());
+}
+
+TEST_F(KeyboardTest, KeysThatDoNotDriveAreNotHeld)
+{
+    for (int32_t key : {SDLK_KP2, SDLK_a, SDLK_F7, SDLK_RETURN})
+        handleKey(key, true);
+    handleKey(SDLK_RIGHT, false);  // held since before the start: nothing to remove
+    EXPECT_TRUE(pressedKeys.empty());
+    EXPECT_EQ(globalPrefs.renderingMode, 0);
+    EXPECT_EQ(tmpMsg->text, "");
+}
+
+TEST_F(KeyboardTest, FunctionKeysFlipSettingsAndAnnounceTheNewState)
+{
+    struct Case {
+        int32_t key;
+        bool prefs::*setting;
+        const char* firstMessage;
+        const char* secondMessage;
+    };
+    const Case cases[] = {
+        {SDLK_F1, &prefs::enableMotionBlur, "MotionBlur: ON", "MotionBlur: OFF"},
+        {SDLK_F2, &prefs::displayFPS, "", ""},
+        {SDLK_F3, &prefs::doWireframe, "Wireframe: ON", "Wireframe: OFF"},
+        {SDLK_F4, &prefs::displayNormals, "Displaying Normals: ON", "Displaying Normals: OFF"},
+        {SDLK_F5, &prefs::displayOctree, "Displaying Octree: ON", "Displaying Octree: OFF"},
+        {SDLK_F8, &prefs::disableVFC, "VFC: OFF", "VFC: ON"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pressAndRelease(c.key), c.firstMessage);
+        EXPECT_TRUE(globalPrefs.*c.setting) << c.firstMessage;
+        if (*c.firstMessage != '\0') {
+            EXPECT_EQ(tmpMsg->postedAt.seconds, now) << "posted at the press";
+        }
+        EXPECT_EQ(pressAndRelease(c.key), c.secondMessage);
+        EXPECT_FALSE(globalPrefs.*c.setting) << c.secondMessage;
+    }
+}
+
+TEST_F(KeyboardTest, F6CyclesTheRenderingModes)
+{
+    const char* expected[] = {"RenderingMode: Immeadiate", "RenderingMode: VertexArrays",
+                              "RenderingMode: DisplayLists", "RenderingMode: VBO"};
+    for (const char* message : expected)
+        EXPECT_EQ(pressAndRelease(SDLK_F6), message);
+    EXPECT_EQ(globalPrefs.renderingMode, 0);
+}
+
+TEST_F(KeyboardTest, ReleasingAFunctionKeyChangesNothing)
+{
+    handleKey(SDLK_F3, false);
+    handleKey(SDLK_F6, false);
+    EXPECT_FALSE(globalPrefs.doWireframe);
+    EXPECT_EQ(globalPrefs.renderingMode, 0);
+    EXPECT_EQ(tmpMsg->text, "");
+}
+
+TEST_F(KeyboardTest, TogglesWorkBeforeTheMessageSlotExists)
+{
+    tmpMsg.reset();
+    handleKey(SDLK_F3, true);
+    EXPECT_TRUE(globalPrefs.doWireframe);
+    EXPECT_EQ(tmpMsg, nullptr);
+}
+
+TEST(KeyboardDeathTest, EscapeQuitsNormallyWithStatusOne)
+{
+    EXPECT_EXIT(handleKey(SDLK_ESCAPE, true), ::testing::ExitedWithCode(1), "^shutting down normally$");
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// The main of the OpenGL tests: one real window and context (under Xvfb on
+// a headless machine), and the scene singleton built on it. Without a context
+// every test would be meaningless, so a failed set-up fails the run outright
+// instead of letting the tests report themselves skipped.
+#include "engine/Scene.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 480;
+constexpr int kDepthBits = 24;
+
+bool openWindow()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    return SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, SDL_OPENGL) != nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no window.
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    if (!openWindow()) {
+        std::fprintf(stderr, "cannot open an OpenGL window: %s\n", SDL_GetError());
+        return 1;
+    }
+    Scene::sharedScene();
+    const int result = RUN_ALL_TESTS();
+    SDL_Quit();
+    return result;
+}
