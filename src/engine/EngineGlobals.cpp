@@ -6,3 +6,4 @@ float width = 0.0f;
 float height = 0.0f;
 float projectionMatrix[16] = {};
 float viewMatrix[16] = {};
+float lightProjectionMatrix[16] = {};

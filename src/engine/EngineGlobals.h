@@ -19,3 +19,6 @@ extern float height;
 extern float projectionMatrix[16];
 // The camera's view transform as last applied (column-major modelview).
 extern float viewMatrix[16];
+// The projection of the shadow map generated most recently; meshes cull
+// against it in the shadow-map pass.
+extern float lightProjectionMatrix[16];

@@ -29,6 +29,7 @@ bool openWindow()
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
     // Listing the tests needs no window.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();

@@ -1,0 +1,57 @@
+#include "math/RayTriangle.h"
+
+#include "math/glm.h"
+
+#include <cmath>
+
+namespace {
+
+// A point inside a triangle sees its three corners at angles that add up to a
+// full turn (2 pi); this window allows for single-precision rounding.
+constexpr float kFullTurnLowerRad = 6.282f;
+constexpr float kFullTurnUpperRad = 6.284f;
+
+// Unit vector from p towards corner; zero when p is the corner itself.
+void directionTowards(float *result, const float *p, const float *corner) {
+    glmMakeVector3f(result, p, corner);
+    glmNormalizeVector3f(result);
+}
+
+}  // namespace
+
+float glmComputeNormalizedVectorAngle3fRad(const float *v1, const float *v2) {
+    return std::acos(glmDotProduct3f(v1, v2));
+}
+
+float glmRayPlaneIntersectionf(const float *rayOrigin, const float *rayDirection, const float *planeOrigin,
+                               const float *planeNormal, float *intersection) {
+    const float numer = glmDotProduct3f(planeNormal, planeOrigin) - glmDotProduct3f(planeNormal, rayOrigin);
+    const float denom = glmDotProduct3f(planeNormal, rayDirection);
+    if (denom == 0.0f) return kNoRayHit;
+    const float t = numer / denom;
+    if (t < 0.0f) return kNoRayHit;
+    if (intersection) {
+        for (int i = 0; i < 3; ++i) intersection[i] = rayOrigin[i] + t * rayDirection[i];
+    }
+    return t;
+}
+
+int glmIsPointInTriangle3f(const float *p, const float *c1, const float *c2, const float *c3) {
+    float u1[3], u2[3], u3[3];
+    directionTowards(u1, p, c1);
+    directionTowards(u2, p, c2);
+    directionTowards(u3, p, c3);
+    const float angleSum = glmComputeNormalizedVectorAngle3fRad(u1, u2) + glmComputeNormalizedVectorAngle3fRad(u2, u3) +
+                           glmComputeNormalizedVectorAngle3fRad(u3, u1);
+    return (angleSum > kFullTurnLowerRad && angleSum < kFullTurnUpperRad) ? 1 : 0;
+}
+
+float glmRayTriangleIntersectionf(const float *rayOrigin, const float *rayVector, const float *c1, const float *c2,
+                                  const float *c3, const float *normal, float *intersection) {
+    float planePoint[3];
+    float *point = intersection ? intersection : planePoint;
+    const float t = glmRayPlaneIntersectionf(rayOrigin, rayVector, c1, normal, point);
+    if (t < 0.0f) return kNoRayHit;
+    if (!glmIsPointInTriangle3f(point, c1, c2, c3)) return kNoRayHit;
+    return t;
+}

@@ -1,0 +1,120 @@
+#include "engine/OctreeBlock.h"
+
+#include "support/OctreeFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr float kOrigin[3] = {0, 0, 0};
+constexpr float kUnit[3] = {1, 1, 1};
+
+// One leaf node holding two faces over four vertices: a unit square in z = 0.
+OctreeFileWriter squareMesh()
+{
+    OctreeFileWriter mesh;
+    mesh.nodes = {OctreeFileWriter::node(0, 2, kOrigin, kUnit)};
+    mesh.vertexFloats = {0, 0, 0, 0, 0, 1,  1, 0, 0, 0, 0, 1,  1, 1, 0, 0, 0, 1,  0, 1, 0, 0, 0, 1};
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    return mesh;
+}
+
+// A root with eight children: faces 0..1 in child 1, the others empty.
+OctreeFileWriter squareMeshWithChildren()
+{
+    OctreeFileWriter mesh = squareMesh();
+    const uint16_t children[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    mesh.nodes = {OctreeFileWriter::node(0, 2, kOrigin, kUnit, children), OctreeFileWriter::node(0, 2, kOrigin, kUnit)};
+    for (int k = 0; k < 7; ++k)
+        mesh.nodes.push_back(OctreeFileWriter::node(2, 0, kOrigin, kUnit));
+    return mesh;
+}
+
+TEST(OctreeBlock, ReadsBothLayoutsAtTheirOffsets)
+{
+    const auto plain = OctreeBlock::fromBytes(squareMesh().bytes());
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->textured());
+    EXPECT_EQ(plain->floatsPerVertex(), 6u);
+    EXPECT_EQ(plain->bytes().size(), 12u + 48u + 4u * 6u * 4u + 12u * 2u);  // exactly header, nodes, vertices, faces
+    EXPECT_EQ(plain->vertexArrayOffset(), 60u);
+    EXPECT_EQ(plain->indexArrayOffset(), 60u + 96u);
+    EXPECT_EQ(plain->vertex(2)[1], 1.0f);
+    EXPECT_EQ(plain->indices()[5], 3u);
+
+    OctreeFileWriter texturedMesh = squareMesh();
+    texturedMesh.magic = kTexturedOctreeMagic;
+    texturedMesh.vertexFloats = {0, 0, 0, 0, 0, 1, 0, 0,  1, 0, 0, 0, 0, 1, 1, 0,
+                                 1, 1, 0, 0, 0, 1, 1, 1,  0, 1, 0, 0, 0, 1, 0, 1};
+    const auto textured = OctreeBlock::fromBytes(texturedMesh.bytes());
+    ASSERT_TRUE(textured);
+    EXPECT_TRUE(textured->textured());
+    EXPECT_EQ(textured->vertexArrayBytes(), 4u * 32u);
+    EXPECT_EQ(textured->vertex(1)[6], 1.0f) << "texture u of vertex 1";
+}
+
+TEST(OctreeBlock, ThreeNodesOfTenVerticesPutTheArraysWhereTheFormatSays)
+{
+    OctreeFileWriter mesh;
+    mesh.nodes = {OctreeFileWriter::node(0, 1, kOrigin, kUnit), OctreeFileWriter::node(0, 0, kOrigin, kUnit),
+                  OctreeFileWriter::node(0, 0, kOrigin, kUnit)};
+    mesh.vertexFloats.assign(10 * 6, 0.0f);
+    mesh.indices = {0, 1, 9};
+    const auto block = OctreeBlock::fromBytes(mesh.bytes());
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->vertexArrayOffset(), 156u);
+    EXPECT_EQ(block->indexArrayOffset(), 396u);
+}
+
+TEST(OctreeBlock, RejectsEveryFileThatWouldLeadOutsideItsBlock)
+{
+    struct Case {
+        const char* what;
+        std::function<std::vector<uint8_t>()> bytes;
+    };
+    const Case cases[] = {
+        {"empty file", [] { return std::vector<uint8_t>{}; }},
+        {"header only", [] { auto b = squareMesh().bytes(); b.resize(12); return b; }},
+        {"wrong magic", [] { auto m = squareMesh(); m.magic = 0x12345678; return m.bytes(); }},
+        {"magic in the other byte order (malb)", [] { auto m = squareMesh(); m.magic = 0x626c616d; return m.bytes(); }},
+        {"no nodes", [] { auto b = squareMesh().bytes(); b[4] = b[5] = b[6] = b[7] = 0; return b; }},
+        {"truncated index array", [] { auto b = squareMesh().bytes(); b.pop_back(); return b; }},
+        {"vertex count past the file", [] { auto b = squareMesh().bytes(); b[8] = 200; return b; }},
+        {"face count past the file", [] { auto m = squareMesh(); m.nodes[0].faceCount = 3; return m.bytes(); }},
+        {"node count past the file", [] { auto b = squareMesh().bytes(); b[4] = 2; return b; }},
+        {"textured magic on untextured vertices", [] { auto m = squareMesh(); m.magic = kTexturedOctreeMagic; return m.bytes(); }},
+        {"vertex index past the vertex array", [] { auto m = squareMesh(); m.indices[4] = 4; return m.bytes(); }},
+        {"child index past the node table", [] { auto m = squareMeshWithChildren(); m.nodes[0].childIndex8 = 9; return m.bytes(); }},
+        {"child index 0xffff after the first", [] { auto m = squareMeshWithChildren(); m.nodes[0].childIndex3 = 0xffff; return m.bytes(); }},
+        {"a node that is its own child", [] { auto m = squareMeshWithChildren(); m.nodes[0].childIndex2 = 0; return m.bytes(); }},
+        {"a child shared by two parents", [] { auto m = squareMeshWithChildren(); m.nodes[0].childIndex2 = 1; return m.bytes(); }},
+        {"face range past the index array", [] { auto m = squareMeshWithChildren(); m.nodes[3].firstFace = 1; m.nodes[3].faceCount = 2; return m.bytes(); }},
+        {"face range overflowing 32 bits", [] { auto m = squareMeshWithChildren(); m.nodes[4].firstFace = 0xffffffff; m.nodes[4].faceCount = 2; return m.bytes(); }},
+        {"root not starting at face 0", [] { auto m = squareMesh(); m.nodes[0].firstFace = 1; return m.bytes(); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(OctreeBlock::fromBytes(c.bytes())) << c.what;
+    EXPECT_TRUE(OctreeBlock::fromBytes(squareMeshWithChildren().bytes())) << "the undamaged file";
+}
+
+TEST(OctreeBlock, AcceptsEmptyMeshesAndTrailingBytes)
+{
+    OctreeFileWriter empty;
+    empty.nodes = {OctreeFileWriter::node(0, 0, kOrigin, kUnit)};
+    EXPECT_TRUE(OctreeBlock::fromBytes(empty.bytes()));
+    auto padded = squareMesh().bytes();
+    padded.push_back(0);
+    EXPECT_TRUE(OctreeBlock::fromBytes(padded));
+}
+
+TEST(OctreeBlock, DescribesItselfInOneLine)
+{
+    const auto block = OctreeBlock::fromBytes(squareMeshWithChildren().bytes());
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->describe("cube"), "Octree:\tName:cube\tNodeCount:9\tVertexCount:4\tFaceCount:2\n");
+}
+
+}  // namespace
