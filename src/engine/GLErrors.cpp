@@ -6,7 +6,9 @@
 
 void drainGLErrors(const char* file, unsigned line)
 {
-    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
-        std::fprintf(stderr, "glError: %s caught at %s:%u\n",
-                     reinterpret_cast<const char*>(gluErrorString(error)), file, line);
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        // GLU has no text for errors newer than itself.
+        const auto* text = reinterpret_cast<const char*>(gluErrorString(error));
+        std::fprintf(stderr, "glError: %s caught at %s:%u\n", text ? text : "unknown error", file, line);
+    }
 }

@@ -118,7 +118,8 @@ bool leafFacesIntersect(const OctreeBlock& mesh, const octree_node& n, const flo
             double b[3][3];
             placedFaceCorners(other, j, otherRotation, otherPosition, b);
             int coplanar = 0;
-            double source[3], target[3];
+            // Coplanar faces leave the segment unwritten; it then reads as zeros.
+            double source[3] = {}, target[3] = {};
             if (tri_tri_intersection_test_3d(a[0], a[1], a[2], b[0], b[1], b[2], &coplanar, source, target) != 1)
                 continue;
             info->intersectingFaceNumber = i;

@@ -1,5 +1,7 @@
 #include "engine/OctreeBlock.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <utility>
 
@@ -12,7 +14,8 @@ public:
 
     bool valid() const
     {
-        return headerFits() && sizesFit() && nodesAreATree() && faceRangesFit() && vertexIndicesFit();
+        return headerFits() && sizesFit() && nodesAreATree() && faceRangesFit() && childrenSplitTheirParents() &&
+               vertexIndicesFit();
     }
 
 private:
@@ -37,28 +40,64 @@ private:
         return bytes_.size() >= needed;
     }
 
-    // Every child index names a node, and no node is reached twice from the
-    // root, so every walk from the root ends.
+    // Every child index names a node, no node is reached twice from the root
+    // and no branch is deeper than the limit, so every walk from the root ends
+    // within a bounded recursion.
     bool nodesAreATree() const
     {
         const uint32_t count = header().nodeCount;
         std::vector<bool> reached(count, false);
-        std::vector<uint32_t> pending{0};
+        std::vector<std::pair<uint32_t, uint32_t>> pending{{0, 0}};  // node, depth
         reached[0] = true;
         while (!pending.empty()) {
-            const octree_node& n = node(pending.back());
+            const auto [index, depth] = pending.back();
             pending.pop_back();
+            const octree_node& n = node(index);
             if (octreeNodeIsLeaf(n))
                 continue;
+            if (depth >= kMaxOctreeDepth)
+                return false;
             for (int k = 0; k < 8; ++k) {
                 const uint16_t child = octreeChild(n, k);
                 if (child >= count || reached[child])
                     return false;
                 reached[child] = true;
-                pending.push_back(child);
+                pending.push_back({child, depth + 1});
             }
         }
         return true;
+    }
+
+    // The non-empty children of every node split its face range into
+    // consecutive pieces, each face once. Without this a file could make
+    // every node repeat the whole mesh and multiply the work of each walk.
+    bool childrenSplitTheirParents() const
+    {
+        for (uint32_t i = 0; i < header().nodeCount; ++i) {
+            const octree_node& parent = node(i);
+            if (!octreeNodeIsLeaf(parent) && !childrenTile(parent))
+                return false;
+        }
+        return true;
+    }
+
+    bool childrenTile(const octree_node& parent) const
+    {
+        std::array<std::pair<uint32_t, uint32_t>, 8> ranges{};  // firstFace, faceCount
+        std::size_t used = 0;
+        for (int k = 0; k < 8; ++k) {
+            const octree_node& child = node(octreeChild(parent, k));
+            if (child.faceCount != 0)
+                ranges[used++] = {child.firstFace, child.faceCount};
+        }
+        std::sort(ranges.begin(), ranges.begin() + used);
+        uint64_t next = parent.firstFace;
+        for (std::size_t r = 0; r < used; ++r) {
+            if (ranges[r].first != next)
+                return false;
+            next += ranges[r].second;
+        }
+        return next == uint64_t(parent.firstFace) + parent.faceCount;
     }
 
     bool faceRangesFit() const

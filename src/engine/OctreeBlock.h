@@ -15,6 +15,10 @@ constexpr uint32_t kTexturedOctreeMagic = 0xdeadbeef;
 constexpr uint16_t kOctreeLeafMark = 0xffff;
 // Node indices are 16-bit and 0xffff marks a leaf.
 constexpr uint32_t kMaxOctreeNodes = 65535;
+// Deepest level below the root a mesh may have. Every walk of a mesh
+// recurses once per level (twice that for mesh against mesh), so a bound keeps
+// a hostile file from exhausting the stack; real meshes stay far below it.
+constexpr uint32_t kMaxOctreeDepth = 64;
 constexpr std::size_t kOctreeHeaderBytes = 12;
 constexpr std::size_t kOctreeNodeBytes = 48;
 constexpr std::size_t kOctreeFaceBytes = 12;
@@ -73,8 +77,10 @@ public:
     // The block of a file's bytes, or nothing when they are no valid mesh:
     // a wrong magic, a node count of 0 or above 65535, a file shorter than the
     // header implies, a child index outside the node table, a node reached
-    // twice from the root (a cycle or a shared child), a face range past the
-    // index array or a vertex index past the vertex array.
+    // twice from the root (a cycle or a shared child), a tree deeper than
+    // kMaxOctreeDepth, a face range past the index array, children whose
+    // ranges do not split their parent's range exactly, or a vertex index past
+    // the vertex array.
     static std::optional<OctreeBlock> fromBytes(std::vector<uint8_t> bytes);
 
     // The header with the root node.

@@ -1,6 +1,7 @@
 #include "platform/CommandLine.h"
 
 #include "platform/LeadingInteger.h"
+#include "platform/Log.h"
 #include <cstdint>
 #include <utility>
 
@@ -14,6 +15,7 @@ constexpr int32_t kLastTrack = 2;
 constexpr int32_t kLastShip = 4;
 constexpr std::size_t kShortOptionLetter = 1;
 constexpr std::size_t kShortOptionValue = 2;
+constexpr std::string_view kLongOptionPrefix = "--";
 
 // A whole decimal number that fits the given range, or nothing.
 std::optional<long long> wholeNumber(std::string_view text, long long lowest, long long highest)
@@ -56,20 +58,40 @@ std::pair<std::string_view, std::optional<std::string_view>> splitLongOption(std
     return {argument.substr(0, equals), argument.substr(equals + 1)};
 }
 
+// A switch without a value: sets `flag`, or records an error when given one.
+void parseSwitch(const std::optional<std::string_view>& value, const std::string& text, bool& flag,
+                 CommandLineOptions& options)
+{
+    if (value)
+        options.errors.push_back("Error: " + text + " takes no value\n");
+    else
+        flag = true;
+}
+
+// An option naming a file or directory: stores it, or records an error when empty.
+void parsePathOption(const std::optional<std::string_view>& value, const std::string& text,
+                     std::optional<std::string>& path, CommandLineOptions& options)
+{
+    if (value && !value->empty())
+        path = std::string(*value);
+    else
+        options.errors.push_back("Error: " + text + " needs a path after '='\n");
+}
+
 void parseLongOption(std::string_view argument, CommandLineOptions& options)
 {
     const auto [name, value] = splitLongOption(argument);
     const std::string text(argument);
-    if (name == "--help" && !value) {
-        options.help = true;
-    } else if (name == "--windowed" && !value) {
-        options.windowed = true;
-    } else if (name == "--fixed-step" && !value) {
-        options.fixedStep = true;
-    } else if (name == "--resources" && value && !value->empty()) {
-        options.resourceDirectory = std::string(*value);
-    } else if (name == "--screenshot" && value && !value->empty()) {
-        options.screenshotPath = std::string(*value);
+    if (name == "--help") {
+        parseSwitch(value, text, options.help, options);
+    } else if (name == "--windowed") {
+        parseSwitch(value, text, options.windowed, options);
+    } else if (name == "--fixed-step") {
+        parseSwitch(value, text, options.fixedStep, options);
+    } else if (name == "--resources") {
+        parsePathOption(value, text, options.resourceDirectory, options);
+    } else if (name == "--screenshot") {
+        parsePathOption(value, text, options.screenshotPath, options);
     } else if (name == "--frames") {
         const auto frames = value ? wholeNumber(*value, 1, INT32_MAX) : std::nullopt;
         if (frames)
@@ -83,7 +105,8 @@ void parseLongOption(std::string_view argument, CommandLineOptions& options)
         else
             options.errors.push_back("Error: " + text + " needs a seed from 0 to 4294967295\n");
     } else {
-        options.errors.push_back("Error: unknown option " + text + " (see --help)\n");
+        // Arguments the game does not know were always ignored; say so, but run.
+        logWarning("ignoring unknown option %s (see --help)", text.c_str());
     }
 }
 
@@ -106,7 +129,7 @@ CommandLineOptions parseCommandLine(int argc, const char* const* argv)
         const std::string_view argument(argv[i]);
         if (argument.size() < 2)
             continue;
-        if (argument[kShortOptionLetter] == '-')
+        if (argument.rfind(kLongOptionPrefix, 0) == 0)
             parseLongOption(argument, options);
         else
             parseShortOption(argument, options);

@@ -22,8 +22,9 @@ struct CommandLineOptions {
 
 // Parses the command line. Short options look only at an argument's second
 // character (so -t2 and /t2 act alike): 'v', 's', 't' take the number that
-// follows; anything else is ignored. Long options start with "--". Range and
-// value problems are collected in `errors` for the caller to report.
+// follows; anything else is ignored. Long options start with "--"; unknown
+// ones are ignored with a warning. Out-of-range indices and malformed values
+// of the long options are collected in `errors` for the caller to report.
 CommandLineOptions parseCommandLine(int argc, const char* const* argv);
 
 // The usage text listing every option.

@@ -29,10 +29,12 @@ std::map<std::string, Mix_Chunk*>& sounds()
 
 void loadSounds()
 {
+    // Error codes throughout: an unreadable directory means no sounds, never an abort.
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(ResourceDirectory::directory(), error)) {
-        const auto& path = entry.path();
-        if (!entry.is_regular_file(error) || path.extension() != kSoundExtension)
+    for (std::filesystem::directory_iterator entry(ResourceDirectory::directory(), error), end;
+         !error && entry != end; entry.increment(error)) {
+        const auto& path = entry->path();
+        if (!entry->is_regular_file(error) || path.extension() != kSoundExtension)
             continue;
         if (Mix_Chunk* chunk = Mix_LoadWAV(path.c_str()))
             sounds()[path.stem().string()] = chunk;

@@ -33,6 +33,26 @@ OctreeFileWriter squareMeshWithChildren()
     return mesh;
 }
 
+// A chain `levels` deep: each inner node's first child holds every face, the
+// other seven are empty leaves; the deepest leaf sits at depth `levels`.
+OctreeFileWriter chainMesh(uint32_t levels)
+{
+    OctreeFileWriter mesh = squareMesh();
+    uint16_t tip = 0;
+    for (uint32_t level = 0; level < levels; ++level) {
+        const uint16_t first = uint16_t(mesh.nodes.size());
+        uint16_t children[8];
+        for (uint16_t k = 0; k < 8; ++k)
+            children[k] = uint16_t(first + k);
+        mesh.nodes[tip] = OctreeFileWriter::node(0, 2, kOrigin, kUnit, children);
+        mesh.nodes.push_back(OctreeFileWriter::node(0, 2, kOrigin, kUnit));
+        for (int k = 0; k < 7; ++k)
+            mesh.nodes.push_back(OctreeFileWriter::node(2, 0, kOrigin, kUnit));
+        tip = first;
+    }
+    return mesh;
+}
+
 TEST(OctreeBlock, ReadsBothLayoutsAtTheirOffsets)
 {
     const auto plain = OctreeBlock::fromBytes(squareMesh().bytes());
@@ -94,10 +114,14 @@ TEST(OctreeBlock, RejectsEveryFileThatWouldLeadOutsideItsBlock)
         {"face range past the index array", [] { auto m = squareMeshWithChildren(); m.nodes[3].firstFace = 1; m.nodes[3].faceCount = 2; return m.bytes(); }},
         {"face range overflowing 32 bits", [] { auto m = squareMeshWithChildren(); m.nodes[4].firstFace = 0xffffffff; m.nodes[4].faceCount = 2; return m.bytes(); }},
         {"root not starting at face 0", [] { auto m = squareMesh(); m.nodes[0].firstFace = 1; return m.bytes(); }},
+        {"children repeating the parent's faces", [] { auto m = squareMeshWithChildren(); m.nodes[2].faceCount = 2; return m.bytes(); }},
+        {"children leaving a face out", [] { auto m = squareMeshWithChildren(); m.nodes[1].faceCount = 1; return m.bytes(); }},
+        {"a tree deeper than the walks may recurse", [] { return chainMesh(kMaxOctreeDepth + 1).bytes(); }},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(OctreeBlock::fromBytes(c.bytes())) << c.what;
     EXPECT_TRUE(OctreeBlock::fromBytes(squareMeshWithChildren().bytes())) << "the undamaged file";
+    EXPECT_TRUE(OctreeBlock::fromBytes(chainMesh(kMaxOctreeDepth).bytes())) << "a chain at the depth limit";
 }
 
 TEST(OctreeBlock, AcceptsEmptyMeshesAndTrailingBytes)

@@ -84,8 +84,19 @@ TEST(CommandLine, RejectsOutOfRangeIndicesNamingTheRange)
 TEST(CommandLine, RejectsMalformedLongOptions)
 {
     for (const char* argument : {"--frames=0", "--frames=ten", "--frames=", "--frames", "--frames=99999999999",
-                                 "--seed=-1", "--seed=4294967296", "--bogus", "--windowed=yes"})
+                                 "--seed=-1", "--seed=4294967296", "--windowed=yes", "--help=me",
+                                 "--resources=", "--screenshot"})
         EXPECT_EQ(parse({argument}).errors.size(), 1u) << argument;
+}
+
+TEST(CommandLine, ArgumentsItDoesNotKnowAreIgnoredAsBefore)
+{
+    ::testing::internal::CaptureStderr();
+    const CommandLineOptions options = parse({"--bogus", "--", "/-x", "a-t2"});
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(options.errors.empty());
+    EXPECT_EQ(options.trackNum, 0) << "a-t2 has '-' as its second character: not the t option";
+    EXPECT_NE(warnings.find("--bogus"), std::string::npos) << warnings;
 }
 
 TEST(CommandLine, UsageNamesEveryOption)

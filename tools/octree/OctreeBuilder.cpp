@@ -95,9 +95,11 @@ public:
         const float origin[kAxes] = {0, 0, 0};
         nodes_.push_back(makeNode(0, static_cast<uint32_t>(mesh_.faces.size()), origin));
         depths_.push_back(0);
+        // The game refuses deeper trees, whatever the options ask for.
+        const uint32_t depthLimit = std::min(options_.maxDepth, kMaxOctreeDepth);
         // nodes_ grows while it is walked: children are appended after their parent.
         for (uint32_t index = 0; index < nodes_.size(); ++index)
-            if (nodes_[index].faceCount > options_.maxFacesPerLeaf && depths_[index] < options_.maxDepth)
+            if (nodes_[index].faceCount > options_.maxFacesPerLeaf && depths_[index] < depthLimit)
                 split(index);
         return serialise();
     }
