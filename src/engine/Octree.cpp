@@ -10,6 +10,7 @@
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <utility>
 
@@ -501,8 +502,14 @@ bool Octree::intersectOctreeNodeWithLine(const OctreeBlock& octree, int32_t node
         const float* c = octree.vertex(corners[2]);
         float normal[3];
         glmComputeTriangleNormalf(normal, a, b, c);
-        if (glmRayTriangleIntersectionf(startPoint, direction, a, b, c, normal, intersectionPoint) != kNoRayHit)
-            return true;
+        // The ray-triangle test taken apart, so that the cheap box filter can
+        // skip the arccosines of faces the ray's plane point is far from.
+        float planePoint[3];
+        if (glmRayPlaneIntersectionf(startPoint, direction, a, normal, planePoint) < 0.0f ||
+            glmIsPointFarOutsideTriangle3f(planePoint, a, b, c) || !glmIsPointInTriangle3f(planePoint, a, b, c))
+            continue;
+        std::copy(planePoint, planePoint + 3, intersectionPoint);
+        return true;
     }
     return false;
 }

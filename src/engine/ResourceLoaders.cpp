@@ -100,6 +100,11 @@ GLuint LoadTexture(const char* imagePath, GLint minFilter, GLint magFilter, GLin
 {
     glEnable(GL_TEXTURE_2D);
 
+    // DevIL's OpenGL set-up writes default filter and wrap parameters into
+    // whatever texture is bound; without this the previous load's texture,
+    // which stays bound, would lose its settings.
+    glBindTexture(GL_TEXTURE_2D, 0);
+
     // DevIL keeps no state the game relies on between loads; it is brought
     // up afresh each time.
     ilutRenderer(ILUT_OPENGL);

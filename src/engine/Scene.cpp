@@ -52,7 +52,7 @@ void Scene::update()
     if (simulator_)
         simulator_->update();
     camera_->update();
-    for (SceneNode* light : lights_)
+    for (Light* light : lights_)
         light->update();
     for (SceneNode* object : objects_)
         object->update();
@@ -65,7 +65,7 @@ void Scene::render()
     camera_->applyCameraTransformation();
     if (simulator_)
         simulator_->render();
-    for (SceneNode* light : lights_)
+    for (Light* light : lights_)
         light->render();
     for (SceneNode* object : objects_)
         object->render();

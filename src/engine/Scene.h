@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Camera.h"
+#include "engine/Light.h"
 #include "engine/SceneNode.h"
 #include "platform/Simulator.h"
 
@@ -26,8 +27,8 @@ public:
     // The one camera.
     Camera* camera() const { return camera_.get(); }
     // The lights, updated and rendered before the objects; no defined order.
-    const std::vector<SceneNode*>& lights() const { return lights_; }
-    void setLights(const std::vector<SceneNode*>& lights) { lights_ = lights; }
+    const std::vector<Light*>& lights() const { return lights_; }
+    void setLights(const std::vector<Light*>& lights) { lights_ = lights; }
     // The top-level nodes, in update and drawing order.
     const std::vector<SceneNode*>& objects() const { return objects_; }
     void setObjects(const std::vector<SceneNode*>& objects) { objects_ = objects; }
@@ -39,7 +40,7 @@ private:
     Scene();
 
     std::unique_ptr<Camera> camera_;
-    std::vector<SceneNode*> lights_;
+    std::vector<Light*> lights_;
     std::vector<SceneNode*> objects_;
     std::unique_ptr<Simulator> simulator_;
 };

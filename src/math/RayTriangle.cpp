@@ -2,6 +2,7 @@
 
 #include "math/glm.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,4 +55,27 @@ float glmRayTriangleIntersectionf(const float *rayOrigin, const float *rayVector
     if (t < 0.0f) return kNoRayHit;
     if (!glmIsPointInTriangle3f(point, c1, c2, c3)) return kNoRayHit;
     return t;
+}
+
+namespace {
+// How far beyond the bounding box, as a share of its largest extent, a point
+// must lie to be filtered. An outside point only reaches the accepted angle
+// sum when it is within about 1/8000 of an edge's length from that edge, so
+// 1/64 leaves a wide berth, also for the rounding of the arccosines.
+constexpr float kFarOutsideMarginShare = 1.0f / 64.0f;
+}  // namespace
+
+int glmIsPointFarOutsideTriangle3f(const float *p, const float *c1, const float *c2, const float *c3) {
+    float low[3], high[3];
+    float largestExtent = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = std::min(c1[axis], std::min(c2[axis], c3[axis]));
+        high[axis] = std::max(c1[axis], std::max(c2[axis], c3[axis]));
+        largestExtent = std::max(largestExtent, high[axis] - low[axis]);
+    }
+    const float margin = largestExtent * kFarOutsideMarginShare;
+    for (int axis = 0; axis < 3; ++axis)
+        // Written so that a NaN anywhere compares false and is left to the full test.
+        if (p[axis] < low[axis] - margin || p[axis] > high[axis] + margin) return 1;
+    return 0;
 }

@@ -27,3 +27,8 @@ int glmIsPointInTriangle3f(const float *p, const float *c1, const float *c2, con
 // bound on t: callers casting a segment check t <= 1 themselves.
 float glmRayTriangleIntersectionf(const float *rayOrigin, const float *rayVector, const float *c1, const float *c2,
                                   const float *c3, const float *normal, float *intersection);
+
+// 1 when p lies so far outside the triangle's bounding box that the angle-sum
+// test above certainly rejects it, else 0. A cheap conservative filter for
+// walks over many faces: it never rejects a point the full test would accept.
+int glmIsPointFarOutsideTriangle3f(const float *p, const float *c1, const float *c2, const float *c3);

@@ -30,6 +30,21 @@ constexpr const char* kSimulationKey = "SimulationClass";
 constexpr const char* kResolutionName = "resolution";
 constexpr const char* kResolutionType = "txt";
 
+// An X server under load (Xvfb especially) can refuse a connection for a
+// moment; a few short retries keep that from ending the game at start-up.
+constexpr int kSDLStartAttempts = 10;
+constexpr Uint32 kSDLRetryDelayMs = 100;
+
+bool initialiseSDL()
+{
+    for (int attempt = 0; attempt < kSDLStartAttempts; ++attempt) {
+        if (SDL_Init(kSDLSubsystems) >= 0)
+            return true;
+        SDL_Delay(kSDLRetryDelayMs);
+    }
+    return false;
+}
+
 }  // namespace
 
 Application::Application(const CommandLineOptions& options) : options_(options), timer_(clock_) {}
@@ -59,7 +74,7 @@ void Application::initialisePlatform()
 
 void Application::startSDL()
 {
-    if (SDL_Init(kSDLSubsystems) < 0)
+    if (!initialiseSDL())
         fatal("Error: video initialization failed: %s\n", SDL_GetError());
     SoundPlayer::open();
     const SDL_VideoInfo* info = SDL_GetVideoInfo();

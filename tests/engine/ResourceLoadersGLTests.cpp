@@ -576,6 +576,26 @@ TEST_F(LoadTextureGLTest, LeavesTexturingOffAndTheNewTextureBoundOnTheActiveUnit
     }
 }
 
+TEST_F(LoadTextureGLTest, ALaterLoadLeavesTheTextureStillBoundAlone)
+{
+    // The first texture stays bound after its load, and callers set more
+    // parameters on it at once; the next load must not overwrite them.
+    const std::string path = PngFixtures::write(
+        PngFixtures::makeImage(PngFixtures::Layout::kRgb8, kSmallImageSide, kSmallImageSide, PngFixtures::distinctPattern), "kept.png");
+    const GLuint first = LoadTexture(path.c_str(), kLinearMipmapLinear, GL_LINEAR, kMipmaps, kNoAnisotropy);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    const GLuint second = LoadTexture(path.c_str(), kLinearMipmapLinear, GL_LINEAR, kMipmaps, kNoAnisotropy);
+    glBindTexture(GL_TEXTURE_2D, first);
+    GLint wrap = 0, minFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const GLuint textures[2] = {first, second};
+    glDeleteTextures(2, textures);
+}
+
 TEST_F(LoadTextureDeathTest, UnusableImagesDieWithExactlyTheMessage)
 {
     const std::string greyscale = PngFixtures::write(

@@ -2,6 +2,7 @@
 // matrices and the scene's walks, all read back from GL.
 #include "engine/Camera.h"
 #include "engine/EngineGlobals.h"
+#include "engine/Light.h"
 #include "engine/Scene.h"
 #include "math/glm.h"
 #include "platform/GLEntryPoints.h"
@@ -49,6 +50,20 @@ public:
     }
     void reshapeNode(const ReshapeSize&) override { journal_.push_back(name_ + ":reshape"); }
     Matrix drawnWith{};
+
+private:
+    std::string name_;
+    std::vector<std::string>& journal_;
+};
+
+// A light that only keeps notes instead of generating shadow maps. It
+// switches lighting off again when it goes, as the scene had it before.
+class ProbeLight : public Light {
+public:
+    ProbeLight(std::string name, std::vector<std::string>& journal) : name_(std::move(name)), journal_(journal) {}
+    ~ProbeLight() override { glDisable(GL_LIGHTING); }
+    void updateNode() override { journal_.push_back(name_ + ":update@" + std::to_string(frame)); }
+    void render() override { journal_.push_back(name_ + ":render"); }
 
 private:
     std::string name_;
@@ -179,7 +194,8 @@ TEST_F(SceneGLTest, ChaseCameraSitsBehindAndAboveItsTarget)
 
 TEST_F(SceneGLTest, UpdateRunsSimulatorCameraLightsAndObjectsInOrder)
 {
-    ProbeNode light("light", journal), first("first", journal), second("second", journal);
+    ProbeLight light("light", journal);
+    ProbeNode first("first", journal), second("second", journal);
     scene->setSimulator(std::make_unique<RecordingSimulator>(journal));
     scene->setLights({&light});
     scene->setObjects({&first, &second});
@@ -196,7 +212,8 @@ TEST_F(SceneGLTest, UpdateRunsSimulatorCameraLightsAndObjectsInOrder)
 
 TEST_F(SceneGLTest, RenderDrawsSimulatorLightsThenObjectsThroughTheCamera)
 {
-    ProbeNode light("light", journal), object("object", journal);
+    ProbeLight light("light", journal);
+    ProbeNode object("object", journal);
     scene->setSimulator(std::make_unique<RecordingSimulator>(journal));
     scene->setLights({&light});
     scene->setObjects({&object});

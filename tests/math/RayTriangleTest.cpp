@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -155,6 +156,40 @@ TEST(RayTriangle, HitsMissesAndWritesThePlanePoint) {
                         c.t)
             << c.name << " without an out-vector";
     }
+}
+
+TEST(PointInTriangle, FarOutsideFilterNeverRejectsWhatTheFullTestAccepts) {
+    // Points in the triangle's plane, spread from deep inside to twice the
+    // box away, with many hugging the edges, over thin, obtuse and ordinary
+    // triangles at several scales.
+    std::mt19937 random(20261215u);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    int filtered = 0, accepted = 0;
+    constexpr int kTriangles = 2000;
+    constexpr int kPointsEach = 40;
+    for (int t = 0; t < kTriangles; ++t) {
+        const float scale = std::pow(10.0f, float(t % 5) - 1.0f);
+        float c[3][3];
+        for (auto &corner : c)
+            for (float &v : corner) v = unit(random) * scale;
+        if (t % 3 == 0)  // a sliver: the third corner near the first edge
+            for (int k = 0; k < 3; ++k) c[2][k] = 0.5f * (c[0][k] + c[1][k]) + 0.01f * scale * unit(random);
+        for (int i = 0; i < kPointsEach; ++i) {
+            // Barycentric weights from -1.5 to 2.5: inside, on and well past the edges.
+            float w1 = 2.0f * unit(random) + 0.5f, w2 = 2.0f * unit(random) + 0.5f;
+            if (i % 4 == 0) w2 = 1.0f - w1 + 1e-4f * unit(random);  // within a hair of edge c2-c3
+            const float w0 = 1.0f - w1 - w2;
+            float p[3];
+            for (int k = 0; k < 3; ++k) p[k] = w0 * c[0][k] + w1 * c[1][k] + w2 * c[2][k];
+            const bool far = glmIsPointFarOutsideTriangle3f(p, c[0], c[1], c[2]) != 0;
+            const bool inside = glmIsPointInTriangle3f(p, c[0], c[1], c[2]) != 0;
+            EXPECT_FALSE(far && inside) << "triangle " << t << " point " << i;
+            filtered += far;
+            accepted += inside;
+        }
+    }
+    EXPECT_GT(filtered, kTriangles * kPointsEach / 4) << "the filter must also filter";
+    EXPECT_GT(accepted, kTriangles * kPointsEach / 20);
 }
 
 }  // namespace

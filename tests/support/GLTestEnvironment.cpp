@@ -15,13 +15,31 @@ constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
 constexpr int kDepthBits = 24;
 
-bool openWindow()
+// The X server of Xvfb now and then refuses a connection for a moment
+// (EAGAIN on its socket); a refused start is tried again before giving up.
+constexpr int kWindowAttempts = 20;
+constexpr Uint32 kRetryDelayMs = 100;
+
+bool tryOpenWindow()
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return false;
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    return SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, SDL_OPENGL) != nullptr;
+    if (SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, SDL_OPENGL) != nullptr)
+        return true;
+    SDL_Quit();
+    return false;
+}
+
+bool openWindow()
+{
+    for (int attempt = 0; attempt < kWindowAttempts; ++attempt) {
+        if (tryOpenWindow())
+            return true;
+        SDL_Delay(kRetryDelayMs);
+    }
+    return false;
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/SceneNode.h"
+#include "platform/GLEntryPoints.h"
+
+#include <cstdint>
+#include <string>
+
+// An effect node that draws its children with Gooch warm-to-cool shading and
+// the scene light's three shadow maps, then draws them again as thick black
+// back-face lines that outline their silhouettes. The warm and cool tones
+// drift through three colour sets, counted in rendered frames. The
+// fixed-pipeline variant has no program: it draws the children with the
+// fixed-function light and then the same outlines.
+class GoochShader : public SceneNode {
+public:
+    // Selects the fixed-pipeline constructor.
+    struct FixedPipeline {};
+
+    // Colour sets per node: three RGB sets, set 0 first.
+    static constexpr int kColorSets = 3;
+    static constexpr int kColorSetFloats = 3 * kColorSets;
+    // Shadow maps the program is written for.
+    static constexpr int kShadowMaps = 3;
+
+    // init: the default colour sets and surface colour, no texturing,
+    // specular on, no quake disruptor.
+    GoochShader();
+    // initWithWarmColors: copies the colour sets (9 floats each) and the
+    // surface colour (3 floats), loads the "gooch" program with the defines of
+    // the three flags and sets its uniforms once.
+    GoochShader(const float warmColors[kColorSetFloats], const float coolColors[kColorSetFloats],
+                const float surfaceColor[3], bool enableTexturing, bool enableSpecular, bool enableQuakeDisruptor);
+    // initWithFixedPipeline: no program, no uniforms, fixed-function drawing.
+    explicit GoochShader(FixedPipeline);
+
+    // Draws the children shaded, then as outlines; the node's own transform
+    // and renderNode are not used.
+    void render() override;
+
+    // The program's defines for the three flags, in the order TEXTURING,
+    // NO_SPECULAR, QUAKE_DISRUPTOR, one "#define NAME\n" line each.
+    static std::string preprocessorDefines(bool enableTexturing, bool enableSpecular, bool enableQuakeDisruptor);
+
+    // The linked Gooch program; 0 for the fixed-pipeline variant.
+    GLuint program_object() const { return program_object_; }
+    // Index 0..2 of the current colour set.
+    int32_t cur_color() const { return cur_color_; }
+    // Countdown of the colour cycle, in rendered frames.
+    int32_t color_cycle_pause() const { return color_cycle_pause_; }
+    // The warm tone last computed and uploaded (RGB).
+    const float* warm() const { return warm_; }
+    // The cool tone last computed and uploaded (RGB).
+    const float* cool() const { return cool_; }
+    // The base surface colour (RGB).
+    const float* surfaceColor() const { return surfaceColor_; }
+    // The three warm colour sets, set-major (9 floats).
+    const float* gooch_warm_colors() const { return gooch_warm_colors_; }
+    // The three cool colour sets, set-major (9 floats).
+    const float* gooch_cool_colors() const { return gooch_cool_colors_; }
+    // True for the fixed-pipeline variant.
+    bool fixedPipeline() const { return fixedPipeline_; }
+
+private:
+    void setUniformsOnce() const;
+    bool advanceColorCycle();
+    void uploadTones() const;
+    void bindShadowMaps() const;
+    void renderChildren();
+    void renderOutlines();
+    GLint uniform(const char* name) const;
+
+    GLuint program_object_ = 0;
+    int32_t cur_color_ = 0;
+    int32_t color_cycle_pause_ = 0;
+    float warm_[3] = {};
+    float cool_[3] = {};
+    float surfaceColor_[3] = {};
+    float gooch_warm_colors_[kColorSetFloats] = {};
+    float gooch_cool_colors_[kColorSetFloats] = {};
+    bool fixedPipeline_ = false;
+};

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "engine/SceneNode.h"
+#include "game/WeaponType.h"
+#include "platform/WallClock.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct MessageSlot;
+
+// What the display shows and where, without any drawing: the texts, their
+// window positions and the countdown's frame rule. The display draws exactly
+// these, so they can be checked without a window.
+namespace HUDModel {
+
+// A window position in pixels, origin at the bottom left.
+struct WindowPoint {
+    uint16_t x;
+    uint16_t y;
+};
+
+// The flying countdown between two rendered frames.
+struct CountdownState {
+    int index;  // entry of the countdown list shown, 3 down to 0; −1 once over
+    int blah;   // eye-space z of the shown entry, world units (negative: ahead)
+};
+
+// Where every countdown starts: "3" just in front of the viewer.
+constexpr CountdownState kCountdownStart = {3, -80};
+
+// Truncates toward zero and wraps to 16 bits, as the text drawing takes it.
+uint16_t windowCoordinate(float coordinate);
+// Both coordinates of (x, y) through windowCoordinate.
+WindowPoint windowPoint(float x, float y);
+
+// Row `row` of the lap table: 0 the header, 1..3 the laps.
+WindowPoint lapTablePoint(int row, float windowHeight);
+// The race position line, top right.
+WindowPoint positionPoint(float windowWidth, float windowHeight);
+// The speed line, bottom right.
+WindowPoint speedPoint(float windowWidth);
+// The power-up line, bottom left.
+WindowPoint powerupPoint();
+// The frame-rate line, top centre.
+WindowPoint frameRatePoint(float windowWidth, float windowHeight);
+// A message of the given measured extent, centred in the window.
+WindowPoint messagePoint(float windowWidth, float windowHeight, float textWidth, float textHeight);
+
+// The lap table's header.
+std::string lapHeaderText();
+// Lap `lap` (1..3) at race round `round`: the label alone before the lap, the
+// running time during it, the final time after it. Times are seconds between
+// the entries of `dateArray`; a lap whose start or end time is missing shows
+// its label alone.
+std::string lapText(int lap, int16_t round, const std::vector<WallTime>& dateArray, WallTime now);
+// "Pos %i of %i".
+std::string positionText(int16_t placing, int16_t enemyCount);
+// The speed from the exhaust size, only once the race has started.
+std::optional<std::string> speedText(int16_t round, float fireSize);
+// The held power-up's line; nothing without one or for a type outside 0..6.
+std::optional<std::string> powerupText(bool hasPowerup, WeaponType type);
+// The frame rate, only while its display is switched on.
+std::optional<std::string> frameRateText(bool displayFPS, float fps);
+// The slot's text while it is younger than a second; nothing without a slot.
+std::optional<std::string> messageText(const MessageSlot* slot, WallTime now);
+// The line floating in front of the viewer once the race is finished.
+std::string finishText(int16_t endsieg);
+
+// One rendered frame after the entry was drawn: the text recedes, and once
+// deep enough the next entry starts near the viewer again. Returns the sound
+// that announces the next entry, or null.
+const char* stepCountdown(CountdownState& state);
+
+}  // namespace HUDModel
+
+// The heads-up display: the lap table, race position, speed, held power-up,
+// frame rate and message over the scene, and the start countdown and the
+// finishing position as extruded text in front of the viewer. It keeps the
+// lap start times that the player ship reports through advanceRound, and it
+// creates the message slot `tmpMsg` that the ship, the weapons and the debug
+// keys post to. It reads the race globals `ship`, `enemies` and `fire`.
+class HUD : public SceneNode {
+public:
+    // Loads the three fonts from the resource "Arial" of type "ttf" (fatal when
+    // it cannot be opened or sized) and creates `tmpMsg` with an old text.
+    HUD();
+
+    // Called by the player ship right after it changed its `round`.
+    void advanceRound();
+    // The lap-change notification behind advanceRound; the arguments are unused.
+    void observeValueForKeyPath(const void* keyPath, const void* object, const void* change, void* context);
+    // Counts the racers still in the race.
+    void updateNode() override;
+    // Draws the 2D lines, then the countdown or the finishing position.
+    void renderNode() override;
+
+    // Wall-clock times at which the laps began: the race start, then each lap's end.
+    const std::vector<WallTime>& dateArray() const { return dateArray_; }
+    // The countdown texts "GO!", "1", "2", "3" at indices 0..3.
+    const std::array<std::string, 4>& countdown() const { return countdown_; }
+    // Enabled enemies plus the player, as of the last update tick.
+    int16_t enemyCount() const { return enemyCount_; }
+    // The player's placing when the race was finished.
+    int16_t endsieg() const { return endsieg_; }
+
+    // The countdown shared by every display of the process (it runs once).
+    static HUDModel::CountdownState countdownState();
+
+private:
+    void drawLapTable(int16_t round) const;
+    void drawPosition(int16_t placing) const;
+    // Not const: a countdown frame advances the process-wide countdown.
+    void draw3D(int16_t round);
+    void drawCountdownFrame();
+
+    std::vector<WallTime> dateArray_;
+    std::array<std::string, 4> countdown_;
+    int16_t enemyCount_ = 0;
+    int16_t endsieg_ = 0;
+};
+
+// Draws `string` with its lower-left corner at the window point (pos_x, pos_y):
+// grey texture-font letters with a black outline on top. Expects a window-sized
+// orthographic projection and the modelview matrix mode.
+void renderString(const std::string& string, uint16_t pos_x, uint16_t pos_y);

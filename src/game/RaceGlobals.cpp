@@ -1,0 +1,11 @@
+#include "game/RaceGlobals.h"
+
+Playership* ship = nullptr;
+std::vector<Enemyship*> enemies;
+Track* currentTrack = nullptr;
+Octree* currentTrackBorder = nullptr;
+Octree* heli = nullptr;
+std::vector<Octree*> bonusboxen;
+HUD* hud = nullptr;
+FireParticlesystem* fire = nullptr;
+FireParticlesystem* fire2 = nullptr;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+class Enemyship;
+class FireParticlesystem;
+class HUD;
+class Octree;
+class Playership;
+class Track;
+
+// The actors of the race, set once by the world assembly and read by the
+// other race nodes every tick. All are null or empty until then; nothing owns
+// them through these names (the nodes live until the process ends).
+//
+// The weapon's own state lives with the engine (engine/WeaponGlobals.h); the
+// weapon node itself joins with the race world that builds it.
+
+// The player's ship.
+extern Playership* ship;
+// The computer ships, slots 0..7 in grid order.
+extern std::vector<Enemyship*> enemies;
+// The track being raced; every path position is asked of it.
+extern Track* currentTrack;
+// The invisible border collision mesh of the raced track; never drawn.
+extern Octree* currentTrackBorder;
+// The helicopter circling over the landscape.
+extern Octree* heli;
+// The bonus boxes along the track, in placement order.
+extern std::vector<Octree*> bonusboxen;
+// The heads-up display.
+extern HUD* hud;
+// The exhaust flame of the player's ship; its size follows the ship's speed.
+extern FireParticlesystem* fire;
+// The second exhaust flame; null for ship models with a single engine.
+extern FireParticlesystem* fire2;

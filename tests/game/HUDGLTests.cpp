@@ -1,0 +1,838 @@
+// The heads-up display against a real GL context: its fonts and their fatal
+// errors, the message slot it creates, the lap times and finishing placing it
+// keeps, the racers it counts, where its lines land in the window, the
+// finishing line at its depth, and the countdown's depths and sounds frame by
+// frame. Texts are read through the display's own formatting (checked without
+// a window in HUDModelTest); here the pixels show where they are drawn.
+#include "effects/FireParticlesystem.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Scene.h"
+#include "game/Enemyship.h"
+#include "game/HUD.h"
+#include "game/Playership.h"
+#include "game/RaceGlobals.h"
+#include "octree/OctreeBuilder.h"
+#include "platform/GLEntryPoints.h"
+#include "platform/MessageSlot.h"
+#include "platform/Preferences.h"
+#include "platform/Screenshot.h"
+#include "platform/SoundPlayer.h"
+#include "platform/WallClock.h"
+#include "support/PngFixtures.h"
+#include "support/TempResourceDirectory.h"
+
+#include <FTGL/ftgl.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 480;
+constexpr int kFatalExitStatus = 1;
+constexpr const char* kTestFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The camera's default vertical field of view, degrees.
+constexpr double kFovDegrees = 45.0;
+// Eye-space depth of the finishing line, world units.
+constexpr double kFinishDepth = 1000.0;
+// Extruded text as the display sets it up.
+constexpr unsigned kExtrudedFaceSize = 144;
+constexpr unsigned kFontResolutionDpi = 72;
+constexpr float kExtrusionDepth = 30.0f;
+// Frames each countdown entry is shown for, and the whole countdown.
+constexpr int kFramesPerEntry = 60;
+constexpr int kCountdownFrames = 4 * kFramesPerEntry;
+
+// A pixel counts as drawn when a channel exceeds this over the black clear
+// colour: the grey 2D letters are far brighter, the 3D letters, lit by the
+// ambient light alone, only just.
+constexpr int kDrawnLevel = 8;
+// Whole-pixel slack for rasterisation and glyph overshoot.
+constexpr int kPixelTolerance = 3;
+// A line's first lit column lies right of its anchor by the first glyph's
+// side bearing, a few pixels at the 64-pixel face.
+constexpr int kMaxSideBearing = 8;
+constexpr double kPi = 3.14159265358979323846;
+
+// ------------------------------------------------------------ pixels
+
+// A window rectangle [x0, x1) × [y0, y1), y up from the bottom row.
+struct Rect {
+    int x0, y0, x1, y1;
+};
+
+// The bounding box of the pixels found, and how many there were.
+struct Extent {
+    int minX = kWindowWidth, minY = kWindowHeight, maxX = -1, maxY = -1;
+    int count = 0;
+
+    void add(int x, int y)
+    {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+        ++count;
+    }
+    bool empty() const { return count == 0; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Extent& e)
+{
+    if (e.empty())
+        return out << "nothing";
+    return out << e.count << " pixels in x " << e.minX << ".." << e.maxX << ", y " << e.minY << ".." << e.maxY;
+}
+
+// The pixels begin at the anchor column `x`, after the first glyph's bearing.
+bool startsAt(const Extent& e, int x)
+{
+    return e.minX >= x && e.minX <= x + kMaxSideBearing;
+}
+
+const uint8_t* pixelAt(const Screenshot& shot, int x, int y)
+{
+    return &shot.pixels[(std::size_t(y) * std::size_t(shot.width) + std::size_t(x)) * 4];
+}
+
+bool drawn(const Screenshot& shot, int x, int y)
+{
+    const uint8_t* p = pixelAt(shot, x, y);
+    return p[0] > kDrawnLevel || p[1] > kDrawnLevel || p[2] > kDrawnLevel;
+}
+
+bool differs(const Screenshot& a, const Screenshot& b, int x, int y)
+{
+    return !std::equal(pixelAt(a, x, y), pixelAt(a, x, y) + 3, pixelAt(b, x, y));
+}
+
+// The drawn pixels of `shot` inside `region`.
+Extent drawnIn(const Screenshot& shot, Rect region)
+{
+    Extent extent;
+    for (int y = region.y0; y < region.y1; ++y)
+        for (int x = region.x0; x < region.x1; ++x)
+            if (drawn(shot, x, y))
+                extent.add(x, y);
+    return extent;
+}
+
+// The pixels inside `region` in which two frames differ.
+Extent changedBetween(const Screenshot& before, const Screenshot& after, Rect region)
+{
+    Extent extent;
+    for (int y = region.y0; y < region.y1; ++y)
+        for (int x = region.x0; x < region.x1; ++x)
+            if (differs(before, after, x, y))
+                extent.add(x, y);
+    return extent;
+}
+
+constexpr Rect kWholeWindow = {0, 0, kWindowWidth, kWindowHeight};
+// Halves split where no line of the 640×480 layout crosses: the lap table
+// (x from 20) stays left of x = 320 and the position (x from 330) right of it;
+// the speed and power-up lines (baseline 20) stay below y = 200 and the lap
+// table (lowest baseline 220) above it.
+constexpr Rect kLeftTop = {0, 200, 320, kWindowHeight};
+constexpr Rect kRightTop = {320, 200, kWindowWidth, kWindowHeight};
+constexpr Rect kBottom = {0, 0, kWindowWidth, 200};
+// Between the speed line and the position, right of the short lap labels:
+// only the 3D text reaches here while the race has not started.
+constexpr Rect kMiddle = {100, 100, kWindowWidth, 395};
+
+// Writes `shot` as name.png into $HOVERLINE_SCREENSHOT_DIR when that is set,
+// for a person to look at; otherwise does nothing.
+void keepForAPerson(const Screenshot& shot, const std::string& name)
+{
+    if (const char* directory = std::getenv("HOVERLINE_SCREENSHOT_DIR"))
+        shot.writePng((std::filesystem::path(directory) / (name + ".png")).string());
+}
+
+// ------------------------------------------------------------ sounds
+
+// A WAV of silence, 8 kHz mono 8-bit, `samples` long.
+std::vector<uint8_t> silentWav(uint32_t samples)
+{
+    std::vector<uint8_t> bytes;
+    auto text = [&](const char* s) { bytes.insert(bytes.end(), s, s + 4); };
+    auto le32 = [&](uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(uint8_t(v >> shift));
+    };
+    auto le16 = [&](uint16_t v) { bytes.push_back(uint8_t(v)), bytes.push_back(uint8_t(v >> 8)); };
+    constexpr uint32_t kRate = 8000;
+    text("RIFF"), le32(36 + samples), text("WAVE"), text("fmt "), le32(16);
+    le16(1), le16(1), le32(kRate), le32(kRate), le16(1), le16(8);
+    text("data"), le32(samples);
+    bytes.insert(bytes.end(), samples, uint8_t(128));
+    return bytes;
+}
+
+// The sounds the display plays, each over a second long (so it still plays
+// when looked for) and of its own length (so the mixer's chunk tells it).
+const std::vector<std::string> kSoundNames = {"two", "one", "go", "crowd", "three"};
+
+// Tells which sounds SoundPlayer started, by asking the mixer what its
+// channels play. Each look stops them all, so the next look sees only new ones.
+class SoundWatch {
+public:
+    // Opens the player on `directory`, which holds the WAVs of kSoundNames.
+    explicit SoundWatch(const std::filesystem::path& directory)
+    {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        SoundPlayer::open();
+        for (const std::string& name : kSoundNames) {
+            Mix_Chunk* chunk = Mix_LoadWAV((directory / (name + ".wav")).c_str());
+            if (chunk) {
+                names_[chunk->alen] = name;
+                Mix_FreeChunk(chunk);
+            }
+        }
+        Mix_HaltChannel(-1);
+    }
+    ~SoundWatch() { Mix_HaltChannel(-1); }
+    SoundWatch(const SoundWatch&) = delete;
+    SoundWatch& operator=(const SoundWatch&) = delete;
+
+    // Every sound name was loaded by the player.
+    bool ready() const { return names_.size() == kSoundNames.size(); }
+
+    // The sounds started since the last call, space-separated in channel order.
+    std::string takeStarted()
+    {
+        std::string started;
+        const int channels = Mix_AllocateChannels(-1);
+        for (int channel = 0; channel < channels; ++channel) {
+            if (!Mix_Playing(channel))
+                continue;
+            const auto found = names_.find(Mix_GetChunk(channel)->alen);
+            started += (started.empty() ? "" : " ") + (found == names_.end() ? "?" : found->second);
+        }
+        Mix_HaltChannel(-1);
+        return started;
+    }
+
+private:
+    std::map<Uint32, std::string> names_;
+};
+
+// ------------------------------------------------------------ meshes
+
+// One triangle: the display never looks at a ship's shape.
+TriangleMesh triangle()
+{
+    TriangleMesh mesh;
+    mesh.vertices = {{{-0.5f, 0, 1}, {0, 1, 0}, {0, 0}}, {{0.5f, 0, 1}, {0, 1, 0}, {0, 0}},
+                     {{0, 0, -1}, {0, 1, 0}, {0, 0}}};
+    mesh.faces = {{0, 1, 2}};
+    return mesh;
+}
+
+// A tiny bitmap-only font: FreeType opens it but has no 144-point face for it.
+constexpr const char* kBitmapFont =
+    "STARTFONT 2.1\n"
+    "FONT -test-fixed-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+    "SIZE 8 75 75\n"
+    "FONTBOUNDINGBOX 8 8 0 0\n"
+    "STARTPROPERTIES 2\n"
+    "FONT_ASCENT 8\n"
+    "FONT_DESCENT 0\n"
+    "ENDPROPERTIES\n"
+    "CHARS 1\n"
+    "STARTCHAR A\n"
+    "ENCODING 65\n"
+    "SWIDTH 500 0\n"
+    "DWIDTH 8 0\n"
+    "BBX 8 8 0 0\n"
+    "BITMAP\n"
+    "18\n24\n42\n42\n7E\n42\n42\n42\n"
+    "ENDCHAR\n"
+    "ENDFONT\n";
+
+std::vector<uint8_t> bytesOf(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+// ------------------------------------------------------------ fixture
+
+class HUDGLTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy_file(kTestFont, resources.path() / "Arial.ttf");
+        resources.write("hoverbug.octree", buildOctree(triangle()));
+        resources.write("hoverbug_collision.octree", buildOctree(triangle()));
+        resources.write("enemy.octree", buildOctree(triangle()));
+        for (std::size_t i = 0; i < kSoundNames.size(); ++i)
+            resources.write(kSoundNames[i] + ".wav", silentWav(uint32_t(8000 + 800 * i)));
+        writeFireSprite();
+
+        WallClock::useSimulatedTime([this] { return clockSeconds; });
+        scene->setObjects({});
+        scene->camera()->setFov(float(kFovDegrees));
+        scene->reshape({kWindowWidth, kWindowHeight});
+        glClearColor(0, 0, 0, 0);
+
+        player = std::make_unique<Playership>("hoverbug");
+        ship = player.get();
+        enemies.clear();
+        fire = nullptr;
+        globalPrefs.displayFPS = false;
+    }
+
+    void TearDown() override
+    {
+        ship = nullptr;
+        enemies.clear();
+        fire = nullptr;
+        tmpMsg.reset();
+        globalPrefs.displayFPS = false;
+        fps = 0.0f;
+        WallClock::useSimulatedTime({});
+    }
+
+    void writeFireSprite()
+    {
+        constexpr uint32_t kSpriteSize = 4;
+        const auto image = PngFixtures::makeImage(PngFixtures::Layout::kRgb8, kSpriteSize, kSpriteSize,
+                                                  [](uint32_t, uint32_t, uint32_t) { return uint8_t(200); });
+        std::filesystem::copy_file(PngFixtures::write(image, "hud-fire_sprite.png"),
+                                   resources.path() / "fire_sprite.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // One frame of the display alone over a black window, read back.
+    static Screenshot drawFrame(HUD& display)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        display.render();
+        return Screenshot::readBackBuffer(kWindowWidth, kWindowHeight);
+    }
+
+    // The countdown runs once per process; tests of the 2D lines let it run
+    // out first so that its big 3D numbers do not cover them.
+    static void runCountdownOut(HUD& display)
+    {
+        for (int frame = 0; frame < kCountdownFrames && HUD::countdownState().index >= 0; ++frame)
+            drawFrame(display);
+        ASSERT_LT(HUD::countdownState().index, 0);
+    }
+
+    // Sets the player's round and reports it, as the ship does.
+    void advanceTo(HUD& display, int16_t round, double atSeconds)
+    {
+        clockSeconds = atSeconds;
+        player->setRound(round);
+        display.advanceRound();
+    }
+
+    // The three lap rows the display draws now.
+    std::array<std::string, 3> lapRows(const HUD& display) const
+    {
+        const WallTime now = WallClock::now();
+        return {HUDModel::lapText(1, player->round(), display.dateArray(), now),
+                HUDModel::lapText(2, player->round(), display.dateArray(), now),
+                HUDModel::lapText(3, player->round(), display.dateArray(), now)};
+    }
+
+    TempResourceDirectory resources;
+    double clockSeconds = 1000.0;
+    std::unique_ptr<Playership> player;
+};
+
+// ------------------------------------------------------------ set-up
+
+TEST_F(HUDGLTest, CreatesTheMessageSlotWithAnOldText)
+{
+    tmpMsg.reset();
+    postMessage("lost");  // no slot yet: nothing happens
+    EXPECT_EQ(tmpMsg, nullptr);
+
+    const HUD display;
+    ASSERT_NE(tmpMsg, nullptr);
+    EXPECT_EQ(tmpMsg->text, "MUAHHAHAA");
+    EXPECT_EQ(tmpMsg->postedAt.seconds, WallClock::distantPast().seconds);
+    EXPECT_TRUE(display.dateArray().empty());
+    EXPECT_EQ(display.countdown(), (std::array<std::string, 4>{"GO!", "1", "2", "3"}));
+    EXPECT_EQ(display.enemyCount(), 0);
+    EXPECT_EQ(display.endsieg(), 0);
+
+    clockSeconds = 1234.5;
+    postMessage("Wrong Way!");
+    EXPECT_EQ(tmpMsg->text, "Wrong Way!");
+    EXPECT_EQ(tmpMsg->postedAt.seconds, 1234.5);
+}
+
+TEST_F(HUDGLTest, UnusableFontIsFatal)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> arial;  // empty: no Arial.ttf at all
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing font", {}, "^Error: failed to open font$"},
+        {"not a font", bytesOf("not a font at all"), "^Error: failed to open font$"},
+        {"no face of the sizes", bytesOf(kBitmapFont), "^Error: failed to set size$"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(resources.path() / "Arial.ttf");
+        if (!c.arial.empty())
+            resources.write("Arial.ttf", c.arial);
+        EXPECT_EXIT(HUD(), ::testing::ExitedWithCode(kFatalExitStatus), c.message) << c.name;
+    }
+}
+
+// ------------------------------------------------------------ standing
+
+TEST_F(HUDGLTest, LapTableFollowsAdvanceRoundOnTheSimulatedClock)
+{
+    HUD display;
+    using Rows = std::array<std::string, 3>;
+    EXPECT_EQ(lapRows(display), (Rows{"1:", "2:", "3:"})) << "r = 0";
+
+    advanceTo(display, 1, 1003.0);
+    advanceTo(display, 2, 1033.5);
+    clockSeconds = 1040.26;
+    EXPECT_EQ(lapRows(display), (Rows{"1: 30.5", "2: 6.8", "3:"})) << "r = 2";
+
+    advanceTo(display, 3, 1064.0);
+    advanceTo(display, 4, 1095.2);
+    clockSeconds = 1300.0;
+    EXPECT_EQ(lapRows(display), (Rows{"1: 30.5", "2: 30.5", "3: 31.2"})) << "r = 4, long after";
+    const std::vector<double> expected = {1003.0, 1033.5, 1064.0, 1095.2};
+    ASSERT_EQ(display.dateArray().size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(display.dateArray()[k].seconds, expected[k]) << "entry " << k;
+}
+
+TEST_F(HUDGLTest, AdvanceRoundStoresThePlacingAndCheersOnlyAtTheFinish)
+{
+    SoundWatch sounds(resources.path());
+    ASSERT_TRUE(sounds.ready());
+    HUD display;
+    struct Step {
+        int16_t round;
+        int16_t placing;
+        std::size_t times;
+        int16_t endsieg;
+        const char* sound;
+    };
+    const Step steps[] = {
+        {1, 9, 1, 0, ""}, {2, 5, 2, 0, ""}, {3, 4, 3, 0, ""}, {4, 3, 4, 3, "crowd"},
+    };
+    for (const Step& s : steps) {
+        player->setPlacing(s.placing);
+        advanceTo(display, s.round, 1000.0 + 30.0 * s.round);
+        EXPECT_EQ(display.dateArray().size(), s.times) << "round " << s.round;
+        EXPECT_EQ(display.dateArray().back().seconds, 1000.0 + 30.0 * s.round) << "round " << s.round;
+        EXPECT_EQ(display.endsieg(), s.endsieg) << "round " << s.round;
+        EXPECT_EQ(sounds.takeStarted(), s.sound) << "round " << s.round;
+    }
+    // The placing at the crossing stays, whatever happens afterwards.
+    player->setPlacing(7);
+    display.update();
+    drawFrame(display);
+    EXPECT_EQ(display.endsieg(), 3);
+}
+
+TEST_F(HUDGLTest, EnemyCountIsTheEnabledEnemiesPlusThePlayer)
+{
+    const Enemyship model("enemy");
+    std::vector<std::unique_ptr<Enemyship>> fleet;
+    for (int i = 0; i < 8; ++i)
+        fleet.push_back(std::make_unique<Enemyship>(model));
+    struct Case {
+        int enemies;
+        int disabled;
+        int16_t count;
+    };
+    const Case cases[] = {{0, 0, 1}, {4, 1, 4}, {4, 0, 5}, {8, 0, 9}, {8, 3, 6}, {8, 8, 1}};
+    HUD display;
+    player->setPlacing(2);
+    for (const Case& c : cases) {
+        enemies.clear();
+        for (int i = 0; i < c.enemies; ++i) {
+            fleet[std::size_t(i)]->setEnabled(i >= c.disabled);
+            enemies.push_back(fleet[std::size_t(i)].get());
+        }
+        display.update();
+        EXPECT_EQ(display.enemyCount(), c.count) << c.enemies << " enemies, " << c.disabled << " disabled";
+        if (c.enemies == 4 && c.disabled == 1) {
+            EXPECT_EQ(HUDModel::positionText(player->placing(), display.enemyCount()), "Pos 2 of 4");
+        }
+    }
+}
+
+// ------------------------------------------------------------ where the 2D lines land
+
+TEST_F(HUDGLTest, BeforeTheStartOnlyTheLapTableAndPositionShow)
+{
+    HUD display;
+    runCountdownOut(display);
+    display.update();
+    const Screenshot shot = drawFrame(display);
+
+    const Extent table = drawnIn(shot, kLeftTop);
+    const Extent position = drawnIn(shot, kRightTop);
+    ASSERT_FALSE(table.empty());
+    EXPECT_TRUE(startsAt(table, 20)) << "lap table: " << table;
+    EXPECT_GE(table.minY, 220 - 20) << "lowest row, descenders allowed: " << table;
+    EXPECT_GE(table.maxY, 410 + 30) << "the header's capitals: " << table;
+    ASSERT_FALSE(position.empty());
+    EXPECT_TRUE(startsAt(position, 330)) << "position: " << position;
+    EXPECT_NEAR(position.minY, 410, kPixelTolerance) << "position has no descenders: " << position;
+
+    EXPECT_TRUE(drawnIn(shot, kBottom).empty()) << "no speed, no power-up: " << drawnIn(shot, kBottom);
+    EXPECT_TRUE(drawnIn(shot, kMiddle).empty()) << "no message, no countdown: " << drawnIn(shot, kMiddle);
+}
+
+TEST_F(HUDGLTest, EachOptionalLineLandsAtItsPlace)
+{
+    HUD display;
+    runCountdownOut(display);
+    FireParticlesystem exhaust(0);
+    exhaust.setSize(2.04f);
+    fire = &exhaust;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        Rect looked;   // where changes are looked for
+        Rect within;   // where every change must lie
+        int startX;    // the line's left end, or −1 for a centred line
+    };
+    const Case cases[] = {
+        // Racing also starts lap 1's clock in the table, so only the bottom is looked at.
+        {"speed, bottom right, once racing", [&] { advanceTo(display, 1, clockSeconds); }, kBottom,
+         {268, 0, kWindowWidth, 100}, 270},
+        {"power-up, bottom left",
+         [&] {
+             player->setHasPowerup(true);
+             player->setPowerupType(kMines);
+         },
+         kWholeWindow, {18, 0, kWindowWidth, 100}, 20},
+        {"frame rate, top centre",
+         [&] {
+             globalPrefs.displayFPS = true;
+             fps = 60.0f;
+         },
+         kWholeWindow, {218, 395, kWindowWidth, kWindowHeight}, 220},
+        {"message, window centre", [&] { postMessage("Wrong Way!"); }, kWholeWindow,
+         {0, 170, kWindowWidth, 310}, -1},
+    };
+    for (const Case& c : cases) {
+        player->setRound(0);
+        player->setHasPowerup(false);
+        globalPrefs.displayFPS = false;
+        tmpMsg->postedAt = WallClock::distantPast();
+        const Screenshot before = drawFrame(display);
+        c.change();
+        const Screenshot after = drawFrame(display);
+
+        const Extent changed = changedBetween(before, after, c.looked);
+        ASSERT_FALSE(changed.empty()) << c.name;
+        EXPECT_GE(changed.minX, c.within.x0) << c.name << ": " << changed;
+        EXPECT_GE(changed.minY, c.within.y0) << c.name << ": " << changed;
+        EXPECT_LT(changed.maxX, c.within.x1) << c.name << ": " << changed;
+        EXPECT_LT(changed.maxY, c.within.y1) << c.name << ": " << changed;
+        if (c.startX < 0) {
+            EXPECT_NEAR((changed.minX + changed.maxX) / 2, kWindowWidth / 2, 2 * kPixelTolerance) << c.name;
+        } else {
+            EXPECT_TRUE(startsAt(changed, c.startX)) << c.name << ": " << changed;
+        }
+    }
+    EXPECT_TRUE(drawnIn(drawFrame(display), {0, 0, 260, 200}).empty()) << "the speed alone: nothing bottom left";
+}
+
+TEST_F(HUDGLTest, AllLinesTogetherDuringTheSecondLap)
+{
+    HUD display;
+    runCountdownOut(display);
+    FireParticlesystem exhaust(0);
+    exhaust.setSize(1.5f);
+    fire = &exhaust;
+    advanceTo(display, 1, 1000.0);
+    advanceTo(display, 2, 1031.4);
+    player->setPlacing(3);
+    player->setHasPowerup(true);
+    player->setPowerupType(kMissile);
+    globalPrefs.displayFPS = true;
+    fps = 59.5f;
+    enemies.clear();
+    display.update();
+    clockSeconds = 1040.0;
+    postMessage("Wrong Way!");
+
+    const Screenshot shot = drawFrame(display);
+    keepForAPerson(shot, "hud-second-lap");
+    // Right of the lap rows and between the top and bottom lines only the message lies.
+    constexpr Rect kMessageOnly = {260, 190, 400, 300};
+    for (const Rect part : {kLeftTop, kRightTop, kBottom, kMessageOnly})
+        EXPECT_FALSE(drawnIn(shot, part).empty()) << "x " << part.x0 << ", y " << part.y0;
+    const Extent all = drawnIn(shot, kWholeWindow);
+    EXPECT_LT(all.count, kWindowWidth * kWindowHeight / 3) << "text, not a filled window: " << all;
+}
+
+TEST_F(HUDGLTest, PowerupOutsideTheSevenTypesDrawsNothing)
+{
+    HUD display;
+    runCountdownOut(display);
+    const Screenshot none = drawFrame(display);
+    player->setHasPowerup(true);
+    for (const WeaponType type : {WeaponType(7), WeaponType(-1)}) {
+        player->setPowerupType(type);
+        EXPECT_TRUE(changedBetween(none, drawFrame(display), kWholeWindow).empty()) << "type " << type;
+    }
+    player->setPowerupType(kSpeedup);
+    EXPECT_FALSE(drawnIn(drawFrame(display), kBottom).empty()) << "a known type does draw";
+}
+
+TEST_F(HUDGLTest, MessageShowsForLessThanOneSecondOfWallClock)
+{
+    HUD display;
+    runCountdownOut(display);
+    const Screenshot empty = drawFrame(display);
+    EXPECT_TRUE(drawnIn(empty, kMiddle).empty()) << "the slot's first text never shows";
+
+    clockSeconds = 2000.0;
+    postMessage("Wrong Way!");
+    struct Case {
+        double now;
+        bool shown;
+    };
+    for (const Case c : {Case{2000.0, true}, Case{2000.99, true}, Case{2001.0, false}, Case{2005.0, false}}) {
+        clockSeconds = c.now;
+        const Extent message = changedBetween(empty, drawFrame(display), kWholeWindow);
+        EXPECT_EQ(!message.empty(), c.shown) << c.now - 2000.0 << " s after posting: " << message;
+    }
+}
+
+// The GL state a frame leaves behind, as far as the display touches it.
+struct StateAfterFrame {
+    GLint modelviewDepth, projectionDepth, matrixMode;
+    std::array<GLfloat, 16> projection;
+    bool depthTest, lighting, texturing;
+
+    static StateAfterFrame read()
+    {
+        StateAfterFrame s;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &s.modelviewDepth);
+        glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &s.projectionDepth);
+        glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
+        glGetFloatv(GL_PROJECTION_MATRIX, s.projection.data());
+        s.depthTest = glIsEnabled(GL_DEPTH_TEST);
+        s.lighting = glIsEnabled(GL_LIGHTING);
+        s.texturing = glIsEnabled(GL_TEXTURE_2D);
+        return s;
+    }
+};
+
+TEST_F(HUDGLTest, FramesRestoreTheMatricesAndLeaveDepthTestAndLightingOn)
+{
+    HUD display;
+    runCountdownOut(display);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const StateAfterFrame before = StateAfterFrame::read();
+    struct Case {
+        const char* name;
+        int16_t round;
+    };
+    for (const Case c : {Case{"2D lines only", 0}, Case{"with the finished line", 4}}) {
+        player->setRound(c.round);
+        glDisable(GL_DEPTH_TEST), glDisable(GL_LIGHTING), glEnable(GL_TEXTURE_2D);
+        drawFrame(display);
+        const StateAfterFrame after = StateAfterFrame::read();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
+        EXPECT_EQ(after.modelviewDepth, before.modelviewDepth) << c.name;
+        EXPECT_EQ(after.projectionDepth, before.projectionDepth) << c.name;
+        EXPECT_EQ(after.matrixMode, GL_MODELVIEW) << c.name;
+        EXPECT_EQ(after.projection, before.projection) << c.name << ": the camera's projection is back";
+        EXPECT_TRUE(after.depthTest) << c.name;
+        EXPECT_TRUE(after.lighting) << c.name;
+        EXPECT_FALSE(after.texturing) << c.name;
+    }
+}
+
+// ------------------------------------------------------------ 3D text
+
+// The eye-space height `h` at depth `depth` in pixels of the 480-pixel window.
+double projectedPixels(double h, double depth)
+{
+    const double halfView = std::tan(kFovDegrees / 2.0 * kPi / 180.0) * depth;
+    return h / halfView * (kWindowHeight / 2.0);
+}
+
+// The extruded face as the display sets it up, for measuring expected sizes.
+struct ExtrudedFace {
+    ExtrudedFace() : font(kTestFont)
+    {
+        font.FaceSize(kExtrudedFaceSize, kFontResolutionDpi);
+        font.Depth(kExtrusionDepth);
+        font.CharMap(FT_ENCODING_UNICODE);
+    }
+    // The top of `text` drawn as the display centres it, eye-space units above the axis.
+    float topAboveAxis(const std::string& text)
+    {
+        float llx, lly, llz, urx, ury, urz;
+        font.BBox(text.c_str(), llx, lly, llz, urx, ury, urz);
+        return ury / 2.0f;
+    }
+    FTGLExtrdFont font;
+};
+
+TEST_F(HUDGLTest, FinishedRaceShowsThePlacingAtDepth1000OnEveryFrame)
+{
+    HUD display;
+    runCountdownOut(display);
+    for (int16_t round = 1; round <= 3; ++round)
+        advanceTo(display, round, 1000.0 + round);
+    // Lap 3 running until 1100 s reads as it will once finished at 1100 s, so
+    // the two frames differ by the 3D line alone.
+    clockSeconds = 1100.0;
+    player->setPlacing(6);
+    const Screenshot racing = drawFrame(display);
+    player->setPlacing(2);
+    advanceTo(display, 4, 1100.0);
+    player->setPlacing(6);  // later placings change the position line, not the finished one
+
+    ExtrudedFace face;
+    const double top = kWindowHeight / 2.0 + projectedPixels(face.topAboveAxis("Finished at Pos. 2!"), kFinishDepth);
+    for (int frame = 0; frame < 3; ++frame) {
+        const Screenshot finished = drawFrame(display);
+        keepForAPerson(finished, "hud-finished");
+        const Extent line = changedBetween(racing, finished, kWholeWindow);
+        ASSERT_FALSE(line.empty()) << "frame " << frame;
+        EXPECT_NEAR(line.maxY, top, kPixelTolerance) << "frame " << frame << ": " << line;
+        EXPECT_NEAR(line.maxY + line.minY, kWindowHeight, 2 * kPixelTolerance) << "centred on the view axis: " << line;
+        EXPECT_EQ(line.maxX, kWindowWidth - 1) << "wider than the window at this depth: " << line;
+        EXPECT_EQ(line.minX, 0) << "wider than the window at this depth: " << line;
+    }
+    EXPECT_EQ(display.endsieg(), 2);
+    EXPECT_LT(HUD::countdownState().index, 0) << "the finished line does not restart the countdown";
+}
+
+// One rendered frame of the countdown as seen from outside.
+struct CountdownFrame {
+    int index = 0;          // entry shown
+    int depth = 0;          // eye-space z it is drawn at
+    int top = -1;           // highest drawn row in the middle region, −1 for none
+    std::string sounds;     // sounds started while drawing it
+};
+
+constexpr const char* kTraceTag = "countdown-frame";
+
+// Runs the countdown from its start and prints one tagged line per frame.
+// Runs in a child process of its own: the countdown runs once per process.
+[[noreturn]] void traceCountdown(HUD& display, SoundWatch& sounds)
+{
+    for (int frame = 0; frame < kCountdownFrames + 10; ++frame) {
+        const HUDModel::CountdownState state = HUD::countdownState();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        display.render();
+        const Screenshot shot = Screenshot::readBackBuffer(kWindowWidth, kWindowHeight);
+        if (frame % kFramesPerEntry == kFramesPerEntry / 2)
+            keepForAPerson(shot, "hud-countdown-" + std::to_string(frame));
+        const Extent middle = drawnIn(shot, kMiddle);
+        std::fprintf(stderr, "%s %d %d %d %d [%s]\n", kTraceTag, frame, state.index, state.blah,
+                     middle.empty() ? -1 : middle.maxY, sounds.takeStarted().c_str());
+    }
+    std::fflush(stderr);
+    std::exit(0);
+}
+
+std::vector<CountdownFrame> parseTrace(const std::string& output)
+{
+    std::vector<CountdownFrame> frames;
+    const std::string format = std::string(kTraceTag) + " %d %d %d %d [%63[^]]]";
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        int number = 0;
+        CountdownFrame f;
+        char sounds[64] = "";
+        // No sounds leave the brackets empty, and the last field unread.
+        if (std::sscanf(line.c_str(), format.c_str(), &number, &f.index, &f.depth, &f.top, sounds) >= 4 &&
+            number == int(frames.size())) {
+            f.sounds = sounds;
+            frames.push_back(f);
+        }
+    }
+    return frames;
+}
+
+// Keeps the child's standard error for the checks after it ended.
+class KeepText : public ::testing::MatcherInterface<const std::string&> {
+public:
+    explicit KeepText(std::string* into) : into_(into) {}
+    bool MatchAndExplain(const std::string& text, ::testing::MatchResultListener*) const override
+    {
+        *into_ = text;
+        return true;
+    }
+    void DescribeTo(std::ostream* out) const override { *out << "any output (checked afterwards)"; }
+
+private:
+    std::string* into_;
+};
+
+TEST_F(HUDGLTest, CountdownRecedesFrameByFrameAndAnnouncesEachNumber)
+{
+    std::string output;
+    EXPECT_EXIT(
+        {
+            SoundWatch sounds(resources.path());
+            if (!sounds.ready())
+                std::exit(2);
+            HUD display;
+            traceCountdown(display, sounds);
+        },
+        ::testing::ExitedWithCode(0), ::testing::MakeMatcher(new KeepText(&output)));
+    const std::vector<CountdownFrame> frames = parseTrace(output);
+    ASSERT_EQ(frames.size(), std::size_t(kCountdownFrames + 10)) << output;
+
+    ExtrudedFace face;
+    int measured = 0;
+    const std::array<std::string, 4> texts = {"GO!", "1", "2", "3"};
+    const std::array<const char*, 4> announcement = {"", "go", "one", "two"};  // by entry
+    for (int n = 0; n < kCountdownFrames; ++n) {
+        const CountdownFrame& f = frames[std::size_t(n)];
+        const int entry = 3 - n / kFramesPerEntry;
+        const int step = n % kFramesPerEntry;
+        EXPECT_EQ(f.index, entry) << "frame " << n;
+        EXPECT_EQ(f.depth, -80 - 7 * step) << "frame " << n;
+        const bool last = step == kFramesPerEntry - 1;
+        EXPECT_EQ(f.sounds, last ? announcement[std::size_t(entry)] : "") << "frame " << n;
+        // Deep enough for the whole entry to fit below the position line, its
+        // top edge shows the depth it was drawn at.
+        const double top = kWindowHeight / 2.0 + projectedPixels(face.topAboveAxis(texts[std::size_t(entry)]), -f.depth);
+        if (top < kMiddle.y1 - kPixelTolerance) {
+            EXPECT_NEAR(f.top, top, kPixelTolerance) << "frame " << n << " at depth " << f.depth;
+            ++measured;
+        }
+    }
+    EXPECT_GT(measured, kCountdownFrames / 2) << "most frames are deep enough to measure";
+    for (int n = kCountdownFrames; n < int(frames.size()); ++n) {
+        EXPECT_EQ(frames[std::size_t(n)].index, -1) << "frame " << n;
+        EXPECT_EQ(frames[std::size_t(n)].top, -1) << "nothing drawn once over, frame " << n;
+        EXPECT_EQ(frames[std::size_t(n)].sounds, "") << "frame " << n;
+    }
+}
+
+}  // namespace
