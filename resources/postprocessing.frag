@@ -11,8 +11,9 @@ uniform int g_height;
 // Both matrices arrive transposed, so they multiply row vectors: v * M.
 uniform mat4 g_previousViewProjectionMatrix;
 uniform mat4 g_ViewProjectionInverseMatrix;
-// The light on the screen: x from the left, y from the top, both 0..1 across
-// the screen; z is its clip depth, > 0 only for a light well in front.
+// The light's clip position mapped like a screen position but not divided by
+// its w: x = cx/2 + 0.5, y = 1 - (cy/2 + 0.5), z = cz (> 0 only for a light
+// well in front). The divide is done here, with w recovered below.
 uniform vec3 screenLightPos;
 uniform float decay;                  // per-step fall-off of the scattering
 uniform float weight;                 // weight of each scattering sample
@@ -87,6 +88,23 @@ float lightSource(vec2 pixel, vec2 lightPixel)
     return clamp(1.0 - distance(pixel, lightPixel) / reach, 0.0, 1.0);
 }
 
+// Where the light lands, in pixels from the bottom left. The light is a point
+// (x, y, z, 1), so the inverse view-projection takes its clip position back to
+// w = 1; the last row of that inverse (a column here, the matrix being
+// transposed) gives the clip w that the uniform left undivided.
+bool lightOnScreen(out vec2 lightPixel)
+{
+    vec2 clipXY = vec2(2.0 * screenLightPos.x - 1.0, 1.0 - 2.0 * screenLightPos.y);
+    vec4 lastRow = g_ViewProjectionInverseMatrix[3];
+    if (abs(lastRow.w) < kTinyW)
+        return false;
+    float clipW = (1.0 - dot(lastRow.xyz, vec3(clipXY, screenLightPos.z))) / lastRow.w;
+    if (clipW < kTinyW)
+        return false;
+    lightPixel = (clipXY / clipW * 0.5 + 0.5) * screenSize();
+    return true;
+}
+
 // Marches from the pixel to the light, adding up the light let through on
 // the way; each step weighs `decay` times the one before, so the stretch
 // nearest the pixel counts most. A path that is open all the way adds
@@ -95,7 +113,9 @@ vec3 lightScattering(vec2 pixel)
 {
     if (screenLightPos.z <= 0.0)
         return vec3(0.0);
-    vec2 lightPixel = vec2(screenLightPos.x, 1.0 - screenLightPos.y) * screenSize();
+    vec2 lightPixel;
+    if (!lightOnScreen(lightPixel))
+        return vec3(0.0);
     vec2 stride = (lightPixel - pixel) / float(kScatterSteps);
     vec2 position = pixel;
     float illumination = 1.0;

@@ -54,6 +54,12 @@ Track::Track(const std::string& name) : Octree(name)
     trackPoints_ = track.count;
     for (int enemy = 0; enemy < kEnemyPaths; ++enemy) {
         Path path = loadPath(name, enemyPathType(enemy));
+        // The computer ships start at track-path indices and wrap by one lap
+        // of their own path: a path under half the track path's length would
+        // send them past its end.
+        if (2 * uint32_t(path.count) < uint32_t(trackPoints_) + 1)
+            fatal("Error: the file named %s.%s doesn't seem to be a valid path", name.c_str(),
+                  enemyPathType(enemy).c_str());
         enemyPath_[enemy] = std::move(path.points);
         enemyPoints_[enemy] = path.count;
     }

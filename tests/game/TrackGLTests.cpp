@@ -94,9 +94,10 @@ protected:
 
 TEST_F(TrackGLTest, CountsUsablePointsOfEveryPathFromItsLength)
 {
-    // Byte lengths per enemy slot, each a different count so a slot mix-up shows.
-    const std::size_t enemyLengths[Track::kEnemyPaths] = {50, 24, 35, 36, 60, 12 * 100, 12 * 101 + 11, 25};
-    const uint16_t enemyCounts[Track::kEnemyPaths] = {3, 1, 1, 2, 4, 99, 100, 1};
+    // Byte lengths per enemy slot, each a different count so a slot mix-up
+    // shows; none under half the track path's count, which the ships need.
+    const std::size_t enemyLengths[Track::kEnemyPaths] = {50, 36, 47, 72, 60, 12 * 100, 12 * 101 + 11, 84};
+    const uint16_t enemyCounts[Track::kEnemyPaths] = {3, 2, 2, 5, 4, 99, 100, 6};
     const auto bytesOfLength = [](std::size_t length) {
         std::vector<uint8_t> bytes = pathBytes(lineRecords(int(length / Track::kPathRecordBytes)));
         bytes.resize(length, 0xAB);
@@ -140,8 +141,7 @@ TEST_F(TrackGLTest, LooksUpPointsOfEachPathLiftedByTwo)
 TEST_F(TrackGLTest, AcceptsTheLongestPathTheCountCanHold)
 {
     const auto longest = pathBytes(lineRecords(65536));
-    const auto line = pathBytes(lineRecords(4));
-    writeTrack("ring", longest, [&](int) { return line; });
+    writeTrack("ring", longest, [&](int) { return longest; });
 
     const Track track("ring");
     EXPECT_EQ(track.trackPoints(), 65535);
@@ -150,7 +150,7 @@ TEST_F(TrackGLTest, AcceptsTheLongestPathTheCountCanHold)
 
 TEST_F(TrackGLTest, TrackPointsSetterIsCappedAtTheLoadedPoints)
 {
-    const auto line = pathBytes(lineRecords(4));
+    const auto line = pathBytes(lineRecords(6));
     writeTrack("ring", pathBytes(lineRecords(10)), [&](int) { return line; });
     Track track("ring");
     ASSERT_EQ(track.trackPoints(), 9);
@@ -204,6 +204,7 @@ TEST_F(TrackGLTest, MissingOrUnusablePathFilesAreFatal)
     const auto line = pathBytes(lineRecords(4));
     const auto oneRecord = pathBytes(lineRecords(1));
     const auto tooLong = pathBytes(lineRecords(65537));
+    const auto longer = pathBytes(lineRecords(10));  // 9 points: the 3-point enemy paths cannot wrap it
     const struct {
         const char* name;
         const char* damagedType;           // the file replaced or removed
@@ -216,6 +217,7 @@ TEST_F(TrackGLTest, MissingOrUnusablePathFilesAreFatal)
         {"singlenemy", "path7", &oneRecord,
          "^Error: the file named singlenemy\\.path7 doesn't seem to be a valid path$"},
         {"toolong", "path", &tooLong, "^Error: the file named toolong\\.path doesn't seem to be a valid path$"},
+        {"lopsided", "path", &longer, "^Error: the file named lopsided\\.path0 doesn't seem to be a valid path$"},
     };
     for (const auto& c : cases) {
         writeTrack(c.name, line, [&](int) { return line; });

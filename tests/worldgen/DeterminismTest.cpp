@@ -1,0 +1,88 @@
+// The generator is deterministic: two runs write the same files, byte for
+// byte, and those are the files the build laid out for the game. The build
+// also drew its map pictures for people to look at.
+#include "WorldFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::vector<char>> readAll(const fs::path& directory)
+{
+    std::map<std::string, std::vector<char>> files;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    return files;
+}
+
+class GeneratorRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = fs::temp_directory_path() / ("hoverline-worldgen-" + std::to_string(::getpid()));
+        fs::create_directories(root_);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    fs::path generate(const std::string& name) const
+    {
+        const fs::path out = root_ / name;
+        // The generator's summary lines are for the build log, not the test's.
+        const std::string command =
+            std::string("\"") + HOVERLINE_WORLDGEN + "\" \"" + out.string() + "\" > /dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return out;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(GeneratorRuns, TwoRunsWriteTheSameBytesAsTheBuild)
+{
+    const auto first = readAll(generate("first"));
+    const auto second = readAll(generate("second"));
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    for (const auto& [name, bytes] : first) {
+        const auto other = second.find(name);
+        ASSERT_NE(other, second.end()) << name;
+        EXPECT_TRUE(bytes == other->second) << name << " differs between runs";
+        std::ifstream built(fs::path(WorldFiles::directory()) / name, std::ios::binary);
+        const std::vector<char> inBuild{std::istreambuf_iterator<char>(built), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(bytes == inBuild) << name << " differs from the build's copy";
+    }
+}
+
+TEST(GeneratorMaps, TheBuildDrewAMapOfTheWorldAndOfEveryCircuit)
+{
+    const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (const char* name : {"world", "track1", "track2", "track3", "track1_start", "track2_start", "track3_start"}) {
+        const fs::path map = fs::path(HOVERLINE_WORLD_MAPS) / (std::string(name) + ".png");
+        std::ifstream in(map, std::ios::binary);
+        ASSERT_TRUE(in.good()) << map;
+        char head[8] = {};
+        in.read(head, sizeof head);
+        EXPECT_EQ(0, std::memcmp(head, kPngSignature, sizeof head)) << map;
+        EXPECT_GT(fs::file_size(map), 100000u) << map << " is too small to show a landscape";
+    }
+}
+
+}  // namespace

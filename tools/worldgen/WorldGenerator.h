@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// Builds the whole race world and writes every resource the race loads into
+// one directory; optionally also map pictures of the circuits into another.
+class WorldGenerator {
+public:
+    // Writes the world into `resourceDirectory`, and the maps into
+    // `mapDirectory` unless it is empty. Throws on any failure.
+    static void run(const std::string& resourceDirectory, const std::string& mapDirectory);
+};
