@@ -4,6 +4,7 @@
 // only, and with the race's two dynamic maps regenerated every frame as well.
 // Each frame is one scene update and one scene render, finished with glFinish
 // so that the software rasteriser's work is counted.
+#include "BenchWindow.h"
 #include "effects/GoochShader.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Light.h"
@@ -29,8 +30,6 @@
 
 namespace {
 
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
 constexpr float kGroundHalfSize = 40.0f;  // world units
 constexpr int kGroundQuadsPerSide = 40;
 constexpr int kBlocksPerSide = 5;
@@ -47,28 +46,6 @@ using Vec3 = std::array<float, 3>;
 std::filesystem::path sourceResources()
 {
     return std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
-}
-
-// One OpenGL window for this file's benchmarks, opened on first need. An
-// already open window (another benchmark's) is reused when it is big enough.
-const char* windowProblem()
-{
-    const char* display = std::getenv("DISPLAY");
-    if ((display == nullptr || *display == '\0') && std::getenv("SDL_VIDEODRIVER") == nullptr)
-        return "no display for an OpenGL context (run under xvfb-run)";
-    if (const SDL_Surface* existing = SDL_GetVideoSurface()) {
-        if (existing->w < kWindowWidth || existing->h < kWindowHeight)
-            return "a smaller window is already open; run --benchmark_filter=EffectsLight on its own";
-    } else {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0)
-            return "SDL cannot start its video subsystem";
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        if (SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, SDL_OPENGL) == nullptr)
-            return "SDL cannot open an OpenGL window";
-    }
-    Scene::sharedScene();  // fills the GL entry points
-    return nullptr;
 }
 
 // A grid of n × n quads spanning corner .. corner + u + v, facing u × v.
@@ -204,7 +181,7 @@ void runFrames(benchmark::State& state, SceneNode* node, Light* light)
     Camera* camera = scene->camera();
     camera->setPosition({0, 30, 45});
     camera->setRotation({-35, 0, 0});
-    camera->reshape({kWindowWidth, kWindowHeight});
+    camera->reshape({kBenchWindowWidth, kBenchWindowHeight});
     scene->setSimulator(nullptr);
     scene->setLights(light ? std::vector<Light*>{light} : std::vector<Light*>{});
     scene->setObjects({node});
@@ -226,7 +203,7 @@ void runFrames(benchmark::State& state, SceneNode* node, Light* light)
 // Skips the benchmark when no OpenGL window can be had.
 bool haveWindow(benchmark::State& state)
 {
-    if (const char* problem = windowProblem()) {
+    if (const char* problem = benchWindowProblem()) {
         state.SkipWithError(problem);
         return false;
     }

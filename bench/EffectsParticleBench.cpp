@@ -2,6 +2,7 @@
 // per second on their own, and whole frames per second with the race's two
 // 4096-particle fires in view, behind the camera (culled), and the skybox
 // alone for comparison. Sprites and sky faces are generated here.
+#include "BenchWindow.h"
 #include "effects/FireParticlesystem.h"
 #include "effects/Skybox.h"
 #include "effects/SnowParticlesystem.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
 constexpr int32_t kRaceFireParticles = 4096;
 constexpr int32_t kSpriteSidePixels = 32;
 constexpr int32_t kSkyFaceSidePixels = 256;
@@ -42,31 +41,6 @@ constexpr Vector3D kFireOffsets[2] = {{-0.28f, 0.1f, 1.4f}, {0.28f, 0.1f, 1.4f}}
 constexpr Vector3D kBehindCamera = {0.0f, 0.0f, 20.0f};
 
 // ------------------------------------------------------------ GL context and files
-
-// One OpenGL window for the whole run, opened on first need (or the one
-// another benchmark opened already); false without a display.
-bool openGLContext()
-{
-    if (const SDL_Surface* surface = SDL_GetVideoSurface(); surface != nullptr && (surface->flags & SDL_OPENGL)) {
-        Scene::sharedScene();
-        return true;
-    }
-    // Without an X display SDL 1.2 falls back to text-mode drivers that
-    // cannot do OpenGL; such a run stops here.
-    const char* display = std::getenv("DISPLAY");
-    if ((display == nullptr || *display == '\0') && std::getenv("SDL_VIDEODRIVER") == nullptr)
-        return false;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0)
-        return false;
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    if (SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, SDL_OPENGL) == nullptr) {
-        SDL_Quit();
-        return false;
-    }
-    Scene::sharedScene();  // fills the GL entry points
-    return true;
-}
 
 // A solid square of one colour that fades to black towards its rim.
 Screenshot softImage(int32_t side, uint8_t r, uint8_t g, uint8_t b)
@@ -124,7 +98,7 @@ private:
 // The context and the resources, or a reason why the benchmark cannot run.
 const char* unavailable()
 {
-    static const bool haveContext = openGLContext();
+    static const bool haveContext = benchWindowProblem() == nullptr;
     if (!haveContext)
         return "no OpenGL display (run under xvfb-run)";
     static const BenchResources resources;
@@ -135,7 +109,7 @@ const char* unavailable()
 
 void setUpCamera()
 {
-    scene->reshape({kWindowWidth, kWindowHeight});
+    scene->reshape({kBenchWindowWidth, kBenchWindowHeight});
     Camera* camera = scene->camera();
     camera->setRelativeModeTarget(nullptr);
     camera->setRotation({10, 0, 0});  // looking slightly down at the ship

@@ -3,6 +3,7 @@
 // still camera, with it on and a panning camera, and under the toon node.
 // Each frame is one scene update and one scene render, finished with
 // glFinish so that the software rasteriser's work is counted.
+#include "BenchWindow.h"
 #include "effects/PostprocessingShader.h"
 #include "effects/ToonShader.h"
 #include "engine/EngineGlobals.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
 // A field of spheres in front of the camera, standing on a floor.
 constexpr int kSpheresPerSide = 6;
 constexpr float kSphereSpacing = 3.0f;     // world units between sphere centres
@@ -44,25 +43,11 @@ std::string sourceResources()
     return (std::filesystem::path(__FILE__).parent_path().parent_path() / "resources").string();
 }
 
-// One OpenGL window for this file's benchmarks, opened on first need. An
-// already open window (another benchmark's) is reused when it is big enough.
+// The shared window, with the game's shader sources as the resource directory.
 const char* windowProblem()
 {
-    const char* display = std::getenv("DISPLAY");
-    if ((display == nullptr || *display == '\0') && std::getenv("SDL_VIDEODRIVER") == nullptr)
-        return "no display for an OpenGL context (run under xvfb-run)";
-    if (const SDL_Surface* existing = SDL_GetVideoSurface()) {
-        if (existing->w < kWindowWidth || existing->h < kWindowHeight)
-            return "a smaller window is already open; run --benchmark_filter=EffectsPost on its own";
-    } else {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0)
-            return "SDL cannot start its video subsystem";
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        if (SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, SDL_OPENGL) == nullptr)
-            return "SDL cannot open an OpenGL window";
-    }
-    Scene::sharedScene();  // fills the GL entry points
+    if (const char* problem = benchWindowProblem())
+        return problem;
     ResourceDirectory::setDirectory(sourceResources());
     return nullptr;
 }
@@ -115,7 +100,7 @@ private:
 // names a directory.
 bool frameShowsTheScene(const std::string& name)
 {
-    const Screenshot frame = Screenshot::readBackBuffer(kWindowWidth, kWindowHeight);
+    const Screenshot frame = Screenshot::readBackBuffer(kBenchWindowWidth, kBenchWindowHeight);
     if (const char* directory = std::getenv("HOVERLINE_BENCH_SCREENSHOTS"))
         frame.writePng(std::string(directory) + "/" + name + ".png");
     for (std::size_t i = 0; i < frame.pixels.size(); i += 4)
@@ -137,7 +122,7 @@ SceneNode* sphereField()
 void warmUp()
 {
     scene->setObjects({sphereField()});
-    scene->reshape({kWindowWidth, kWindowHeight});
+    scene->reshape({kBenchWindowWidth, kBenchWindowHeight});
     for (int i = 0; i < kWarmUpFrames; ++i) {
         scene->render();
         glFinish();
@@ -190,7 +175,7 @@ void BM_EffectsPostFrame(benchmark::State& state, Wrapper wrapper, const char* n
     Camera* camera = scene->camera();
     camera->setPosition({0, 0, 0});
     camera->setRotation({0, 0, 0});
-    scene->reshape({kWindowWidth, kWindowHeight});
+    scene->reshape({kBenchWindowWidth, kBenchWindowHeight});
     globalPrefs.enableMotionBlur =
         wrapper == Wrapper::kPostBlurStill || wrapper == Wrapper::kPostBlurPanning;
     const float pan = wrapper == Wrapper::kPostBlurPanning ? kPanPerTick : 0.0f;

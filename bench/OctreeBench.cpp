@@ -2,6 +2,7 @@
 // versus border query against brute force (and, for lines, against Bullet's
 // BVH), frustum culling of a 100k-triangle landscape, and loading that mesh.
 // Every input is generated here, deterministically, so runs are comparable.
+#include "BenchWindow.h"
 #include "engine/Octree.h"
 #include "engine/OctreeBlock.h"
 #include "engine/Scene.h"
@@ -123,9 +124,6 @@ constexpr int kCameraPoses = 16;
 
 // The builder's default leaf size, and the alternatives compared with it.
 constexpr uint32_t kDefaultFacesPerLeaf = 32;
-constexpr int kSharedWindowWidthPixels = 640;
-constexpr int kSharedWindowHeightPixels = 480;
-constexpr int kSharedWindowDepthBits = 24;
 const char* const kLoadedMeshName = "terrain";
 
 // ------------------------------------------------------------ small helpers
@@ -964,38 +962,9 @@ BENCHMARK(BM_OctreeAABoxInFrustum)->Unit(benchmark::kMicrosecond);
 
 // ------------------------------------------------------------ GL context and files
 
-// One OpenGL window for the whole run, opened on first need, or the one
-// another benchmark of this executable opened already; false when there is no
-// display. The octree cases draw nothing, so any size would do. The window
-// is opened the way the effects benchmarks open theirs (640 x 480, 24-bit
-// depth, double-buffered) because they reuse an open window and refuse a
-// smaller one, so every run order works.
-bool openGLContext()
-{
-    if (const SDL_Surface* surface = SDL_GetVideoSurface(); surface != nullptr && (surface->flags & SDL_OPENGL)) {
-        Scene::sharedScene();
-        return true;
-    }
-    // Without an X display SDL 1.2 falls back to text-mode drivers that cannot
-    // do OpenGL but do scribble over the terminal; such a run stops here.
-    const char* display = std::getenv("DISPLAY");
-    if ((display == nullptr || *display == '\0') && std::getenv("SDL_VIDEODRIVER") == nullptr)
-        return false;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0)
-        return false;
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kSharedWindowDepthBits);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    if (SDL_SetVideoMode(kSharedWindowWidthPixels, kSharedWindowHeightPixels, 0, SDL_OPENGL) == nullptr) {
-        SDL_Quit();
-        return false;
-    }
-    Scene::sharedScene();  // fills the GL entry points
-    return true;
-}
-
 bool haveGLContext()
 {
-    static const bool available = openGLContext();
+    static const bool available = benchWindowProblem() == nullptr;
     return available;
 }
 

@@ -7,6 +7,7 @@
 #include "game/Track.h"
 #include "octree/OctreeBuilder.h"
 #include "platform/Preferences.h"
+#include "support/PathFileWriter.h"
 #include "support/TempResourceDirectory.h"
 
 #include <gtest/gtest.h>
@@ -35,25 +36,6 @@ TriangleMesh shipMesh()
                      {{0, 0, -1}, {0, 1, 0}, {0, 0}}};
     mesh.faces = {{0, 1, 2}};
     return mesh;
-}
-
-void appendLittleEndian(std::vector<uint8_t>& bytes, float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(uint8_t(bits >> shift));
-}
-
-std::vector<uint8_t> pathBytes(const std::vector<Vector3D>& records)
-{
-    std::vector<uint8_t> bytes;
-    for (const Vector3D& p : records) {
-        appendLittleEndian(bytes, p.x);
-        appendLittleEndian(bytes, p.y);
-        appendLittleEndian(bytes, p.z);
-    }
-    return bytes;
 }
 
 // n usable points one unit apart along +x from the origin, plus the file's last record.

@@ -2,6 +2,7 @@
 // the test's own: counts, the lift, the lookups and the rejected path files.
 #include "game/Track.h"
 #include "octree/OctreeBuilder.h"
+#include "support/PathFileWriter.h"
 #include "support/TempResourceDirectory.h"
 
 #include <gtest/gtest.h>
@@ -25,26 +26,6 @@ TriangleMesh floorQuad()
                      {{-1, 0, 1}, {0, 1, 0}, {0, 0}}};
     mesh.faces = {{0, 3, 2}, {0, 2, 1}};
     return mesh;
-}
-
-void appendLittleEndian(std::vector<uint8_t>& bytes, float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(uint8_t(bits >> shift));
-}
-
-// A path file holding `records` in order, x, y, z each.
-std::vector<uint8_t> pathBytes(const std::vector<Vector3D>& records)
-{
-    std::vector<uint8_t> bytes;
-    for (const Vector3D& p : records) {
-        appendLittleEndian(bytes, p.x);
-        appendLittleEndian(bytes, p.y);
-        appendLittleEndian(bytes, p.z);
-    }
-    return bytes;
 }
 
 // `count` records, record i at (i, 0, 0).

@@ -1,6 +1,6 @@
 #include "support/PngFixtures.h"
 
-#include <png.h>
+#include "platform/PngWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,22 +10,21 @@
 
 namespace {
 
-constexpr int kBitDepth = 8;
 constexpr uint32_t kRowStep = 101;
 constexpr uint32_t kColumnStep = 37;
 constexpr uint32_t kChannelStep = 59;
 constexpr uint32_t kPatternOffset = 13;
 constexpr uint32_t kByteMask = 0xFF;
 
-int pngColorType(PngFixtures::Layout layout)
+PngWriter::Layout writerLayout(PngFixtures::Layout layout)
 {
     switch (layout) {
     case PngFixtures::Layout::kRgb8:
-        return PNG_COLOR_TYPE_RGB;
+        return PngWriter::Layout::kRgb;
     case PngFixtures::Layout::kRgba8:
-        return PNG_COLOR_TYPE_RGBA;
+        return PngWriter::Layout::kRgba;
     case PngFixtures::Layout::kGrey8:
-        return PNG_COLOR_TYPE_GRAY;
+        return PngWriter::Layout::kGrey;
     }
     throw std::logic_error("unknown PNG layout");
 }
@@ -53,33 +52,6 @@ public:
 private:
     std::string path_;
 };
-
-// libpng reports errors by longjmp, so this part stays free of objects with
-// destructors between setjmp and the end of the write.
-bool writePngFile(FILE* file, const PngFixtures::Image& image, png_bytep* rows)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    // No gamma or colour-space chunk: readers take the bytes as they are.
-    png_set_IHDR(png, info, image.width, image.height, kBitDepth, pngColorType(image.layout), PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
 
 }  // namespace
 
@@ -124,17 +96,7 @@ std::string PngFixtures::write(const Image& image, const std::string& fileName)
         throw std::invalid_argument("PNG fixture pixels do not match its size");
     const std::string path = pathInDirectory(fileName);
 
-    const std::size_t rowBytes = std::size_t(image.width) * image.channels();
-    std::vector<png_bytep> rows(image.height);
-    for (uint32_t y = 0; y < image.height; ++y)
-        rows[y] = const_cast<png_bytep>(image.pixels.data() + y * rowBytes);
-
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        throw std::runtime_error("cannot create PNG fixture " + path);
-    const bool written = writePngFile(file, image, rows.data());
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
+    if (!PngWriter::write(path, image.width, image.height, writerLayout(image.layout), image.pixels.data()))
         throw std::runtime_error("cannot write PNG fixture " + path);
     return path;
 }

@@ -1,6 +1,6 @@
 #include "worldgen/Image.h"
 
-#include <png.h>
+#include "platform/PngWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,6 @@
 
 namespace {
 constexpr int kChannels = 4;
-constexpr int kBitDepth = 8;
 constexpr double kFullScale = 255.0;
 
 uint8_t toByte(double value)
@@ -16,32 +15,6 @@ uint8_t toByte(double value)
     return uint8_t(std::lround(std::clamp(value, 0.0, 1.0) * kFullScale));
 }
 
-// libpng reports errors by longjmp; nothing with a destructor lives between
-// the setjmp and the end of this function.
-bool writeRows(std::FILE* file, int width, int height, bool withAlpha, png_bytep* rows)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), kBitDepth,
-                 withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
 }  // namespace
 
 Image::Image(int width, int height, Color fill)
@@ -82,14 +55,6 @@ bool Image::writePng(const std::string& path, bool withAlpha) const
     packed.reserve(std::size_t(width_) * height_ * channels);
     for (std::size_t i = 0; i < pixels_.size(); i += kChannels)
         packed.insert(packed.end(), pixels_.begin() + long(i), pixels_.begin() + long(i) + channels);
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height_));
-    for (int y = 0; y < height_; ++y)
-        rows[std::size_t(y)] = packed.data() + std::size_t(y) * width_ * channels;
-
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = writeRows(file, width_, height_, withAlpha, rows.data());
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return PngWriter::write(path, uint32_t(width_), uint32_t(height_),
+                            withAlpha ? PngWriter::Layout::kRgba : PngWriter::Layout::kRgb, packed.data());
 }
