@@ -57,7 +57,7 @@ const std::vector<std::string>& WorldFiles::skyNames()
 
 const std::vector<std::string>& WorldFiles::spriteNames()
 {
-    static const std::vector<std::string> names = {"fire_sprite", "snow_sprite"};
+    static const std::vector<std::string> names = {"fire_sprite", "snow_sprite", "plasma_sprite"};
     return names;
 }
 

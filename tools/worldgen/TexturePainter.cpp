@@ -144,3 +144,18 @@ Image TexturePainter::snowSprite()
         }
     return image;
 }
+
+Image TexturePainter::plasmaSprite()
+{
+    Image image(kSpriteSize, kSpriteSize, {0, 0, 0, 0});
+    for (int y = 0; y < kSpriteSize; ++y)
+        for (int x = 0; x < kSpriteSize; ++x) {
+            const double dx = (x + 0.5) / kSpriteSize * 2.0 - 1.0, dy = (y + 0.5) / kSpriteSize * 2.0 - 1.0;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double glow = 1.0 - smoothstep(0.0, 1.0, r);
+            const double core = 1.0 - smoothstep(0.0, 0.35, r);
+            const Image::Color c{glow * (0.25 + 0.75 * core), glow * (0.55 + 0.45 * core), glow, glow * glow};
+            image.set(x, y, c);
+        }
+    return image;
+}

@@ -15,4 +15,6 @@ public:
     static Image fireSprite();
     // A soft white flake.
     static Image snowSprite();
+    // A round spark for the plasma bolt: white core in an electric blue glow.
+    static Image plasmaSprite();
 };

@@ -138,6 +138,7 @@ void writeSkyAndSprites(const ResourceWriter& out)
         out.texture(SkyPainter::faceName(face), SkyPainter::face(face), false);
     out.texture("fire_sprite", TexturePainter::fireSprite(), true);
     out.texture("snow_sprite", TexturePainter::snowSprite(), true);
+    out.texture("plasma_sprite", TexturePainter::plasmaSprite(), true);
 }
 
 void writeSoundsAndFont(const ResourceWriter& out)

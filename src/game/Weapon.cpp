@@ -1,0 +1,292 @@
+#include "game/Weapon.h"
+
+#include "effects/GoochShader.h"
+#include "effects/WeaponParticlesystem.h"
+#include "engine/EngineGlobals.h"
+#include "engine/ResourceLoaders.h"
+#include "engine/Scene.h"
+#include "engine/WeaponGlobals.h"
+#include "game/Enemyship.h"
+#include "game/Playership.h"
+#include "game/RaceGlobals.h"
+#include "game/Track.h"
+#include "math/glm.h"
+#include "platform/MessageSlot.h"
+#include "platform/SoundPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// Thunder bomb, in ticks after the drop: the bomb lies until the thunder,
+// the flash fades in and out over the next 40 ticks, then the ships are hit.
+constexpr int32_t kThunderTick = 40;
+constexpr int32_t kFlashTicks = 40;
+constexpr int32_t kBombHitAfter = kThunderTick + kFlashTicks;
+// Track-path points either side of the player that the bomb reaches.
+constexpr int32_t kBombRange = 39;
+// World units behind the ship where the bomb is dropped.
+constexpr float kBombDropDistance = 3.0f;
+
+// Quake: runs for the updates with elapsed 0..60, starting this many path
+// points ahead of the player and moving on by three points per tick.
+constexpr int32_t kQuakeTicks = 60;
+constexpr int32_t kQuakeLead = 20;
+constexpr int32_t kQuakePointsPerTick = 3;
+// Path points either side of the quake that a ship is hit within.
+constexpr int32_t kQuakeRange = 4;
+
+// Speed-up: half a sine over two seconds of ticks.
+constexpr int32_t kSpeedupTicks = 120;
+
+// Missile and bolt: units per tick faster than the ship that fired them,
+// and how high they skim over the track surface.
+constexpr float kLaunchSpeedup = 2.0f;
+constexpr float kSkimHeight = 3.0f;
+// The probe for the surface starts this far above the weapon and ends deep
+// below every track.
+constexpr float kProbeAbove = 10.0f;
+constexpr float kProbeBottomY = -10000.0f;
+// A ship within this distance on x and on z is hit; height is not compared.
+constexpr float kHitReach = 1.0f;
+
+bool isNoLineHit(Vector3D point)
+{
+    return point.x == kNoLineHit.x && point.y == kNoLineHit.y && point.z == kNoLineHit.z;
+}
+
+// Path-point distance truncated toward zero, as the weapons compare it.
+int32_t trackpointDistance(float from, float to)
+{
+    return int32_t(from - to);
+}
+
+}  // namespace
+
+Weapon::Weapon()
+    : wps_(std::make_unique<WeaponParticlesystem>(kBoltParticles)),
+      meshShader_(std::make_unique<GoochShader>(GoochShader::FixedPipeline{})),
+      bomb_(std::make_unique<Octree>("bomb")),
+      missile_(std::make_unique<Octree>("missile"))
+{
+    wps_->setEnabled(false);
+    bomb_->setEnabled(false);
+    missile_->setEnabled(false);
+    meshShader_->addChild(bomb_.get());
+    meshShader_->addChild(missile_.get());
+    std::vector<SceneNode*> objects = scene->objects();
+    objects.push_back(meshShader_.get());
+    scene->setObjects(objects);
+}
+
+Weapon::~Weapon()
+{
+    std::vector<SceneNode*> objects = scene->objects();
+    objects.erase(std::remove(objects.begin(), objects.end(), meshShader_.get()), objects.end());
+    scene->setObjects(objects);
+}
+
+int32_t Weapon::elapsed() const
+{
+    return frame - startFrame_;
+}
+
+void Weapon::deploy()
+{
+    enabled_ = true;
+    startFrame_ = frame;
+    switch (type_) {
+    case kQuakeDisruptor:
+        deployQuake();
+        break;
+    case kThunderBomb:
+        dropBomb();
+        break;
+    case kPlasmaBolt:
+        launch("plasma");
+        wps_->setEnabled(true);
+        break;
+    case kMissile:
+        launch("missiles");
+        missile_->setEnabled(true);
+        missile_->setRotation(rotation_);
+        break;
+    case kSpeedup:
+        suEnabled = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void Weapon::deployQuake()
+{
+    SoundPlayer::play("quake");
+    qdTrackpoint_ = int16_t((ship->currpoint() + kQuakeLead) % currentTrack->trackPoints());
+    qdEnabled = 1;
+}
+
+void Weapon::dropBomb()
+{
+    Vector3D behind = getLookAt();
+    glmMultVectorByScalar3f(&behind.x, -kBombDropDistance);
+    Vector3D at;
+    glmAddVector3f(&at.x, &position_.x, &behind.x);
+    bomb_->setPosition(at);
+    bomb_->setEnabled(true);
+}
+
+// Keeps the launch direction and adds kLaunchSpeedup to the ship's speed. A
+// ship standing still gives no direction: the shot then leaves along the
+// weapon's heading at kLaunchSpeedup.
+void Weapon::launch(const char* sound)
+{
+    SoundPlayer::play(sound);
+    const float s = glmComputeVectorLength3f(&speed_.x);
+    if (s > 0.0f) {
+        glmMultVectorByScalar3f(&speed_.x, (s + kLaunchSpeedup) / s);
+    } else {
+        speed_ = getLookAt();
+        glmMultVectorByScalar3f(&speed_.x, kLaunchSpeedup);
+    }
+}
+
+void Weapon::updateNode()
+{
+    if (!enabled_)
+        return;
+    switch (type_) {
+    case kThunderBomb:
+        updateThunderBomb();
+        break;
+    case kSpeedup:
+        updateSpeedup();
+        break;
+    case kQuakeDisruptor:
+        updateQuake();
+        break;
+    case kMissile:
+    case kPlasmaBolt:
+        updateFlight();
+        break;
+    default:
+        break;
+    }
+}
+
+void Weapon::updateThunderBomb()
+{
+    if (elapsed() == kThunderTick) {
+        SoundPlayer::play("thunder");
+        bomb_->setEnabled(false);
+    }
+    if (elapsed() > kBombHitAfter) {
+        enabled_ = false;
+        hitShipsNearTrackpoint(float(ship->currpoint()), kBombRange);
+    }
+}
+
+// suSpeedup keeps its last value after the end; only suEnabled says it applies.
+void Weapon::updateSpeedup()
+{
+    if (elapsed() > kSpeedupTicks) {
+        suEnabled = 0;
+        enabled_ = false;
+        return;
+    }
+    suSpeedup = std::sin(float(elapsed()) * kPi / float(kSpeedupTicks));
+}
+
+void Weapon::updateQuake()
+{
+    if (elapsed() > kQuakeTicks) {
+        qdEnabled = 0;
+        enabled_ = false;
+        return;
+    }
+    // Read back as unsigned so that a path of more than 32767 points still
+    // indexes inside it.
+    const int32_t current = uint16_t(qdTrackpoint_);
+    qdTrackpoint_ = int16_t((current + kQuakePointsPerTick) % currentTrack->trackPoints());
+    const Vector3D at = currentTrack->positionAtIndex(uint16_t(qdTrackpoint_));
+    qdPosition[0] = at.x;
+    qdPosition[1] = at.y;
+    qdPosition[2] = at.z;
+    qdPosition[3] = 1.0f;
+    hitShipsNearTrackpoint(float(uint16_t(qdTrackpoint_)), kQuakeRange);
+}
+
+// Disabled ships are still targets: a hit on them plays and spins unseen.
+void Weapon::hitShipsNearTrackpoint(float trackpoint, int32_t range) const
+{
+    for (Enemyship* enemy : enemies) {
+        if (std::abs(trackpointDistance(enemy->nearestTrackpoint(), trackpoint)) <= range) {
+            SoundPlayer::play("weapnhit");
+            enemy->hit();
+        }
+    }
+}
+
+// The shot follows the track surface below it. Every ship within reach in
+// this tick is affected, so two ships side by side are both hit; the scene
+// then moves the node on by `speed`.
+void Weapon::updateFlight()
+{
+    const Vector3D at = position_;
+    const Vector3D surface = currentTrack->intersectWithLineStart(MakeVector3D(at.x, at.y + kProbeAbove, at.z),
+                                                                  MakeVector3D(at.x, kProbeBottomY, at.z));
+    if (isNoLineHit(surface)) {
+        missile_->setEnabled(false);
+        enabled_ = false;
+        return;
+    }
+    position_ = MakeVector3D(at.x, surface.y + kSkimHeight, at.z);
+    wps_->setPosition(position_);
+    missile_->setPosition(position_);
+
+    for (Enemyship* enemy : enemies) {
+        const Vector3D e = enemy->position();
+        if (std::fabs(e.x - at.x) >= kHitReach || std::fabs(e.z - at.z) >= kHitReach)
+            continue;
+        if (type_ == kPlasmaBolt) {
+            enemy->setEnabled(false);
+            wps_->setEnabled(false);
+            SoundPlayer::play("elemination");
+            postMessage("Eliminated Enemy!");
+        } else {
+            missile_->setEnabled(false);
+            SoundPlayer::play("weapnhit");
+            enemy->hit();
+        }
+        enabled_ = false;
+    }
+}
+
+void Weapon::renderNode()
+{
+    if (!enabled_)
+        return;
+    if (type_ == kPlasmaBolt)
+        wps_->renderNode();
+    else if (type_ == kThunderBomb && elapsed() > kThunderTick)
+        drawFlash();
+}
+
+// A white veil over the whole window, fading in and out with a half sine.
+// Unlit and untextured: the scene leaves its light on, which would turn the
+// white into the grey of an unlit-facing surface.
+void Weapon::drawFlash() const
+{
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glColor4f(1.0f, 1.0f, 1.0f, std::sin(float(elapsed() - kThunderTick) * kPi / float(kFlashTicks)));
+    DrawFullscreenQuad(int16_t(width), int16_t(height), 0, 0);
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/Octree.h"
+#include "engine/SceneNode.h"
+#include "game/WeaponType.h"
+
+#include <cstdint>
+#include <memory>
+
+class GoochShader;
+class WeaponParticlesystem;
+
+// The power-up the player fires, played out over the following ticks: a
+// missile or plasma bolt skimming over the track, a thunder bomb with its
+// flash, a quake running along the track path, or a speed-up. The node is
+// enabled while a deployment runs; it is updated once per tick after every
+// ship, so the tick that deploys it is elapsed 0. The quake and the speed-up
+// publish their state through the weapon globals (engine/WeaponGlobals.h).
+class Weapon : public SceneNode {
+public:
+    // Particles of the plasma bolt.
+    static constexpr int32_t kBoltParticles = 1000;
+
+    // init: the bolt's particles (disabled), and a fixed-pipeline Gooch node
+    // holding the "bomb" and "missile" meshes (both disabled), appended to
+    // the scene objects; fatal when a mesh is missing. The weapon itself
+    // starts enabled; the world assembly disables it.
+    Weapon();
+    // Takes the weapon's Gooch node back out of the scene objects.
+    ~Weapon() override;
+    Weapon(const Weapon&) = delete;
+    Weapon& operator=(const Weapon&) = delete;
+
+    // The weapon type of the current or last deployment.
+    WeaponType type() const { return type_; }
+    void setType(WeaponType type) { type_ = type; }
+    // Starts a deployment of `type` from the node's position, rotation and
+    // speed, which the ship sets to its own first.
+    void deploy();
+    // One tick of the running deployment; nothing while disabled.
+    void updateNode() override;
+    // The bolt's particles or the thunder flash; nothing while disabled.
+    void renderNode() override;
+
+    // `frame` at the last deployment.
+    int32_t startFrame() const { return startFrame_; }
+    // Track-path index of the running quake.
+    int16_t qdTrackpoint() const { return qdTrackpoint_; }
+    // The bomb mesh, shown while the bomb lies on the track.
+    Octree& bomb() const { return *bomb_; }
+    // The missile mesh, shown while the missile flies.
+    Octree& missile() const { return *missile_; }
+    // The plasma bolt's particles, enabled while the bolt flies.
+    WeaponParticlesystem& wps() const { return *wps_; }
+    // The fixed-pipeline Gooch node that draws the bomb and the missile.
+    GoochShader& meshShader() const { return *meshShader_; }
+
+private:
+    int32_t elapsed() const;
+    void deployQuake();
+    void dropBomb();
+    void launch(const char* sound);
+    void updateThunderBomb();
+    void updateSpeedup();
+    void updateQuake();
+    void updateFlight();
+    void hitShipsNearTrackpoint(float trackpoint, int32_t range) const;
+    void drawFlash() const;
+
+    WeaponType type_ = kRockets;
+    int32_t startFrame_ = 0;
+    int16_t qdTrackpoint_ = 0;
+    std::unique_ptr<WeaponParticlesystem> wps_;
+    std::unique_ptr<GoochShader> meshShader_;
+    std::unique_ptr<Octree> bomb_;
+    std::unique_ptr<Octree> missile_;
+};

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "engine/EngineGlobals.h"
+#include "engine/Octree.h"
+#include "engine/Scene.h"
+#include "engine/WeaponGlobals.h"
+#include "game/Enemyship.h"
+#include "game/Playership.h"
+#include "game/RaceGlobals.h"
+#include "game/Track.h"
+#include "octree/OctreeBuilder.h"
+#include "platform/Keyboard.h"
+#include "platform/MessageSlot.h"
+#include "platform/Preferences.h"
+#include "support/PathFileWriter.h"
+#include "support/PngFixtures.h"
+#include "support/TempResourceDirectory.h"
+#include "support/TestMeshes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A small race made in code: a flat square road at y = 0 with racing lines
+// of the test's choosing, the player's ship with a box proxy, computer ships,
+// the weapon's meshes and the particle sprites. The race globals point at
+// what the test builds and are cleared again afterwards.
+class RaceFixture : public ::testing::Test {
+protected:
+    // Half the side of the road square, world units, centred on kRoadCentre.
+    static constexpr float kRoadHalfSide = 400.0f;
+    static constexpr float kRoadCentreX = 200.0f;
+    // Half the side of the ship's collision proxy box.
+    static constexpr float kProxyHalfSide = 0.5f;
+
+    void SetUp() override
+    {
+        resources.write("road.octree", buildOctree(TestMeshes::quad({kRoadCentreX - kRoadHalfSide, 0, kRoadHalfSide},
+                                                                    {2 * kRoadHalfSide, 0, 0},
+                                                                    {0, 0, -2 * kRoadHalfSide})));
+        resources.write("pilot.octree", buildOctree(TestMeshes::box({-0.4f, -0.2f, -1}, {0.4f, 0.2f, 1})));
+        resources.write("pilot_collision.octree",
+                        buildOctree(TestMeshes::box({-kProxyHalfSide, -kProxyHalfSide, -kProxyHalfSide},
+                                                    {kProxyHalfSide, kProxyHalfSide, kProxyHalfSide})));
+        resources.write("drone.octree", buildOctree(TestMeshes::box({-0.4f, -0.2f, -1}, {0.4f, 0.2f, 1})));
+        resources.write("bomb.octree", buildOctree(TestMeshes::box({-0.3f, -0.3f, -0.3f}, {0.3f, 0.3f, 0.3f})));
+        resources.write("missile.octree", buildOctree(TestMeshes::box({-0.1f, -0.1f, -0.6f}, {0.1f, 0.1f, 0.6f})));
+        resources.write("farwall.octree", buildOctree(TestMeshes::quad({5000, 5000, 5000}, {1, 0, 0}, {0, 1, 0})));
+        writeSprite("fire_sprite");
+        writeSprite("plasma_sprite");
+        frame = 0;
+        shipNum = 0;
+        trackNum = 0;
+        pressedKeys.clear();
+        tmpMsg = std::make_unique<MessageSlot>(MessageSlot{WallClock::distantPast(), "old"});
+        scene->setObjects({});
+    }
+
+    void TearDown() override
+    {
+        ship = nullptr;
+        enemies.clear();
+        currentTrack = nullptr;
+        currentTrackBorder = nullptr;
+        bonusboxen.clear();
+        ::fire = nullptr;
+        fire2 = nullptr;
+        hud = nullptr;
+        qdEnabled = 0;
+        suEnabled = 0;
+        suSpeedup = 0.0f;
+        for (float& component : qdPosition)
+            component = 0.0f;
+        frame = 0;
+        shipNum = 0;
+        pressedKeys.clear();
+        tmpMsg.reset();
+        scene->setObjects({});
+    }
+
+    // Makes the road with every racing line following `records` (n + 1
+    // records: n usable points) the current track.
+    void buildTrack(const std::vector<Vector3D>& records)
+    {
+        resources.write("road.path", pathBytes(records));
+        for (int slot = 0; slot < Track::kEnemyPaths; ++slot)
+            resources.write("road.path" + std::to_string(slot), pathBytes(records));
+        track = std::make_unique<Track>("road");
+        currentTrack = track.get();
+    }
+
+    // n usable points one unit apart along +x from the origin.
+    static std::vector<Vector3D> straightPath(int n)
+    {
+        std::vector<Vector3D> records;
+        for (int k = 0; k <= n; ++k)
+            records.push_back({float(k), 0, 0});
+        return records;
+    }
+
+    // Makes `mesh` the current track border.
+    void buildBorder(const TriangleMesh& mesh)
+    {
+        resources.write("border.octree", buildOctree(mesh));
+        border = std::make_unique<Octree>("border");
+        currentTrackBorder = border.get();
+    }
+
+    // The player's ship at `position`, made the race global `ship`; with a
+    // border far away unless the test built one.
+    Playership& buildShip(Vector3D position = {0, 3, 0})
+    {
+        if (!border) {
+            border = std::make_unique<Octree>("farwall");
+            currentTrackBorder = border.get();
+        }
+        player = std::make_unique<Playership>("pilot");
+        player->setPosition(position);
+        ship = player.get();
+        return *player;
+    }
+
+    // A computer ship standing at `position` with the given progress.
+    Enemyship& addEnemy(Vector3D position, float nearestTrackpoint, int16_t round = 1)
+    {
+        drones.push_back(std::make_unique<Enemyship>("drone"));
+        Enemyship& enemy = *drones.back();
+        enemy.setPosition(position);
+        enemy.setNearestTrackpoint(nearestTrackpoint);
+        enemy.setRound(round);
+        enemy.setEnemyIndex(int16_t(drones.size() - 1));
+        enemies.push_back(&enemy);
+        return enemy;
+    }
+
+    // One update tick of `node` alone, at the next frame.
+    static void tick(SceneNode& node)
+    {
+        ++frame;
+        node.update();
+    }
+
+    void writeSprite(const std::string& name)
+    {
+        const auto image = PngFixtures::makeImage(PngFixtures::Layout::kRgba8, 16, 16,
+                                                  [](uint32_t, uint32_t, uint32_t) { return uint8_t(255); });
+        const std::string fixture = PngFixtures::write(image, "race-" + name + ".png");
+        std::filesystem::copy_file(fixture, resources.path() / (name + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    TempResourceDirectory resources;
+    std::unique_ptr<Track> track;
+    std::unique_ptr<Octree> border;
+    std::unique_ptr<Playership> player;
+    std::vector<std::unique_ptr<Enemyship>> drones;
+};
