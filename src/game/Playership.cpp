@@ -1,5 +1,397 @@
 #include "game/Playership.h"
 
+#include "effects/FireParticlesystem.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Scene.h"
+#include "engine/WeaponGlobals.h"
+#include "game/Enemyship.h"
+#include "game/HUD.h"
+#include "game/RaceGlobals.h"
+#include "game/Track.h"
+#include "game/Weapon.h"
+#include "math/Random.h"
+#include "math/glm.h"
+#include "platform/Keyboard.h"
+#include "platform/Log.h"
+#include "platform/MessageSlot.h"
+#include "platform/Preferences.h"
+#include "platform/SoundPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Ramps: a held key adds kRampRise, every tick takes kRampFall, so a held
+// key climbs by one per tick and a released one drops by three.
+constexpr int32_t kRampRise = 4;
+constexpr int32_t kRampFall = 3;
+
+// Forces, per tick. Full throttle against the drag settles at
+// 40 × (10/200 + 0.001) = 2.04 units per tick.
+constexpr float kThrottleDivisor = 200.0f;
+constexpr float kIdleThrust = 0.001f;
+constexpr float kDragDivisor = 40.0f;
+constexpr float kSteeringDivisor = 500.0f;
+constexpr float kSteeringBaseSpeed = 0.1f;
+// A speed-up adds up to this share of the velocity per tick, in percent.
+constexpr float kSpeedupPercent = 100.0f;
+// Field of view in degrees, widened by up to kSpeedupFovWidening during a speed-up.
+constexpr float kNormalFov = 45.0f;
+constexpr float kSpeedupFovWidening = 30.0f;
+// Velocity components below this are dropped after the move, units per tick.
+constexpr float kRestingComponent = 0.001f;
+
+// Border: each push-out step moves the ship this far along the face normal;
+// the bounce pushes with half the speed, scaled by the incidence.
+constexpr float kPushOutStep = 0.1f;
+constexpr float kBounceShare = 0.5f;
+// What the bounce keeps of the velocity: cos²α less this, never below 0.
+constexpr float kBounceLoss = 0.2f;
+constexpr float kRightAngle = 90.0f;
+
+// The ship floats this high above the road; probes reach down to kProbeBottomY.
+constexpr float kHoverHeight = 3.0f;
+constexpr float kProbeBottomY = -10000.0f;
+
+// Progress: the search starts this many points behind, path points are
+// measured lifted this much, and a drop of more than kLapJump is a lap.
+constexpr int32_t kSearchBacktrack = 5;
+constexpr float kProgressLift = 1.0f;
+constexpr int16_t kLapJump = 100;
+
+// The heading follows the velocity only above this speed, units per tick.
+constexpr float kTurningSpeed = 0.005f;
+// The f14 looks less far ahead along its motion.
+constexpr int32_t kShortProbeShip = 2;
+constexpr float kShortProbeScale = 0.7f;
+// A pitch change above this many degrees in one tick is rejected.
+constexpr float kMaxPitchJump = 18.0f;
+// Roll in degrees per degree of turn in one tick.
+constexpr float kRollPerTurnDegree = 10.0f;
+
+const std::string kUpText = std::to_string(kKeyCodeUp);
+const std::string kLeftText = std::to_string(kKeyCodeLeft);
+const std::string kRightText = std::to_string(kKeyCodeRight);
+const std::string kSpaceText = std::to_string(kKeyCodeSpace);
+
+bool isNoLineHit(Vector3D point)
+{
+    return point.x == kNoLineHit.x && point.y == kNoLineHit.y && point.z == kNoLineHit.z;
+}
+
+Vector3D scaled(Vector3D v, float factor)
+{
+    glmMultVectorByScalar3f(&v.x, factor);
+    return v;
+}
+
+Vector3D sum(Vector3D a, Vector3D b)
+{
+    Vector3D result;
+    glmAddVector3f(&result.x, &a.x, &b.x);
+    return result;
+}
+
+// The road straight below `from`, or kNoLineHit.
+Vector3D surfaceBelow(Vector3D from)
+{
+    return currentTrack->intersectWithLineStart(from, MakeVector3D(from.x, kProbeBottomY, from.z));
+}
+
+float distanceToTrackpoint(Vector3D position, int32_t index)
+{
+    Vector3D point = currentTrack->positionAtIndex(uint16_t(index));
+    point.y += kProgressLift;
+    return glmComputeDistance3f(&position.x, &point.x);
+}
+
+}  // namespace
+
 // The ship mesh is loaded by the base first, so a missing model is reported
 // before its proxy is looked for.
 Playership::Playership(const std::string& name) : Octree(name), collision_mesh_(name + kCollisionSuffix) {}
+
+// The computer ships drive from the first tick; the player waits for the
+// countdown and is still placed against them meanwhile.
+void Playership::updateNode()
+{
+    if (frame == kCountdownTicks + 1)
+        startRace();
+    if (frame > kCountdownTicks) {
+        readKeys();
+        stepRamps();
+        const Vector3D forward = getLookAt();
+        applyForces(forward);
+        move();
+        collideWithBorder();
+        hover();
+        trackProgress();
+        orient(forward);
+        takeBonusBoxes();
+    }
+    computePlacing();
+    Octree::updateNode();
+}
+
+void Playership::startRace()
+{
+    ++round_;
+    advanceRound();
+}
+
+void Playership::advanceRound()
+{
+    if (hud)
+        hud->advanceRound();
+}
+
+void Playership::readKeys()
+{
+    for (const std::string& key : pressedKeys) {
+        if (key == kUpText)
+            ut_ += kRampRise;
+        else if (key == kRightText)
+            rt_ += kRampRise;
+        else if (key == kLeftText)
+            lt_ += kRampRise;
+        else if (key == kSpaceText && hasPowerup_)
+            firePowerup();
+    }
+}
+
+// The weapon starts where the ship is, facing and moving as it does.
+void Playership::firePowerup()
+{
+    if (weapon_) {
+        weapon_->setPosition(position_);
+        weapon_->setRotation(rotation_);
+        weapon_->setSpeed(velocity_);
+        weapon_->setType(powerupType_);
+        weapon_->deploy();
+    }
+    hasPowerup_ = false;
+}
+
+void Playership::stepRamps()
+{
+    ut_ = std::clamp(ut_ - kRampFall, 0, kRampMax);
+    rt_ = std::clamp(rt_ - kRampFall, 0, kRampMax);
+    lt_ = std::clamp(lt_ - kRampFall, 0, kRampMax);
+}
+
+// Throttle along the heading against a drag that grows with speed, and
+// sideways pushes that grow with speed; the heading later follows the
+// velocity, which is what makes the sideways push steer.
+void Playership::applyForces(Vector3D forward)
+{
+    const float speed = glmComputeVectorLength3f(&velocity_.x);
+    const Vector3D thrust = scaled(forward, float(ut_) / kThrottleDivisor + kIdleThrust - speed / kDragDivisor);
+    const Vector3D right = scaled(MakeVector3D(-forward.z, forward.y, forward.x),
+                                  float(rt_) / kSteeringDivisor * (speed + kSteeringBaseSpeed));
+    const Vector3D left = scaled(MakeVector3D(forward.z, forward.y, -forward.x),
+                                 float(lt_) / kSteeringDivisor * (speed + kSteeringBaseSpeed));
+    Vector3D acceleration = sum(sum(thrust, right), left);
+    acceleration.y = 0.0f;
+    velocity_ = sum(velocity_, acceleration);
+    if (suEnabled)
+        velocity_ = scaled(velocity_, 1.0f + suSpeedup / kSpeedupPercent);
+}
+
+// The exhaust shows the horizontal speed. Tiny components are dropped only
+// after the move, so the idle thrust still nudges the ship once.
+void Playership::move()
+{
+    const Vector3D moved = sum(position_, velocity_);
+    const float horizontalSpeed = std::sqrt(velocity_.x * velocity_.x + velocity_.z * velocity_.z);
+    if (::fire)
+        ::fire->setSize(horizontalSpeed);
+    if (fire2)
+        fire2->setSize(horizontalSpeed);
+    if (suEnabled) {
+        scene->camera()->setFov(kNormalFov + kSpeedupFovWidening * suSpeedup);
+        scene->camera()->updateProjection();
+    }
+    if (std::fabs(velocity_.x) < kRestingComponent)
+        velocity_.x = 0.0f;
+    if (std::fabs(velocity_.z) < kRestingComponent)
+        velocity_.z = 0.0f;
+    position_ = moved;
+    followWithProxy();
+}
+
+void Playership::followWithProxy()
+{
+    collision_mesh_.setPosition(position_);
+    collision_mesh_.setRotation(rotation_);
+}
+
+void Playership::collideWithBorder()
+{
+    const TriangleIntersectionInfo contact = currentTrackBorder->intersectWithOctree(collision_mesh_);
+    if (!contact.intersects)
+        return;
+    const Vector3D normal = borderFaceNormal(contact.intersectingFaceNumber);
+    SoundPlayer::play("wall");
+    const float incidence = std::fabs(glmComputeVectorAngle3fDeg(&normal.x, &velocity_.x) - kRightAngle);
+    pushOut(normal);
+    // A standing ship (or a face without area) has no incidence: the
+    // push-out alone has to free it, and the velocity stays as it was.
+    if (!std::isnan(incidence))
+        bounce(normal, incidence);
+}
+
+// The face's normal as stored: the border mesh stands at the origin unrotated.
+Vector3D Playership::borderFaceNormal(uint32_t face) const
+{
+    const OctreeBlock& border = currentTrackBorder->octree();
+    const uint32_t* corners = border.indices() + std::size_t(face) * 3;
+    Vector3D normal;
+    glmComputeTriangleNormalf(&normal.x, border.vertex(corners[0]), border.vertex(corners[1]),
+                            border.vertex(corners[2]));
+    return normal;
+}
+
+// Bounded, so that a border the proxy can never leave cannot hang the game.
+void Playership::pushOut(Vector3D normal)
+{
+    const Vector3D step = scaled(normal, kPushOutStep);
+    int32_t steps = 0;
+    do {
+        position_ = sum(position_, step);
+        followWithProxy();
+        ++steps;
+    } while (steps < kMaxPushOutSteps && currentTrackBorder->intersectWithOctree(collision_mesh_).intersects);
+}
+
+// α is the angle between the velocity and the wall: a head-on hit (90°)
+// stops the ship, a grazing one keeps most of its speed.
+void Playership::bounce(Vector3D normal, float incidence)
+{
+    const float speed = glmComputeVectorLength3f(&velocity_.x);
+    velocity_ = sum(velocity_, scaled(normal, std::sin(incidence * kRadiansPerDegree) * speed * kBounceShare));
+    velocity_.y = 0.0f;
+    const float cosine = std::cos(incidence * kRadiansPerDegree);
+    const float kept = cosine * cosine;
+    velocity_ = scaled(velocity_, kept > kBounceLoss ? kept - kBounceLoss : 0.0f);
+}
+
+// Off the road the height stays as it was.
+void Playership::hover()
+{
+    const Vector3D surface = surfaceBelow(position_);
+    if (!isNoLineHit(surface))
+        position_.y = surface.y + kHoverHeight;
+}
+
+// Walks forward from a few points behind while the path points keep getting
+// closer (or stay as close), and stops one past the nearest. The walk never
+// goes round more than once, so a path of equidistant points cannot hang it.
+void Playership::trackProgress()
+{
+    const int32_t n = currentTrack->trackPoints();
+    const int16_t old = int16_t(currpoint_);
+    currpoint_ -= kSearchBacktrack;
+    if (currpoint_ < 0)
+        currpoint_ += n;
+    float best = distanceToTrackpoint(position_, currpoint_);
+    for (int32_t walked = 0; walked < n; ++walked) {
+        const int32_t next = currpoint_ + 1 >= n ? 0 : currpoint_ + 1;
+        const float d = distanceToTrackpoint(position_, currpoint_);
+        if (d > best)
+            break;
+        best = d;
+        currpoint_ = next;
+    }
+    if (old - currpoint_ > kLapJump) {
+        ++round_;
+        advanceRound();
+    } else if (currpoint_ < old) {
+        postMessage("Wrong Way!");
+    }
+}
+
+void Playership::orient(Vector3D forward)
+{
+    if (glmComputeVectorLength3f(&velocity_.x) <= kTurningSpeed)
+        return;
+    turnAlongVelocity();
+    guardPitch();
+    roll(forward);
+}
+
+// Faces a point one unit ahead along the motion, at hover height over the
+// road there, so the ship pitches with the slope.
+void Playership::turnAlongVelocity()
+{
+    Vector3D ahead = velocity_;
+    glmNormalizeVector3f(&ahead.x);
+    if (shipNum == kShortProbeShip)
+        ahead = scaled(ahead, kShortProbeScale);
+    const Vector3D probe = sum(position_, ahead);
+    const Vector3D surface = surfaceBelow(probe);
+    if (!isNoLineHit(surface)) {
+        setRotationFromLookAt(MakeVector3D(probe.x, surface.y + kHoverHeight, probe.z));
+    } else {
+        setRotationFromLookAt(MakeVector3D(probe.x, probe.y + kHoverHeight, probe.z));
+        logWarning("Warning: we seem to be off track!");
+    }
+}
+
+void Playership::guardPitch()
+{
+    const float jump = xrot_ - rotation_.x;
+    if (std::fabs(jump) > kMaxPitchJump) {
+        logWarning("Warning: big x-rotation diff: %f", double(jump));
+        rotation_.x = xrot_;
+    }
+    xrot_ = rotation_.x;
+}
+
+// Banks into the turn by the change of heading in this tick, measured
+// level with the old heading's slope.
+void Playership::roll(Vector3D forward)
+{
+    Vector3D heading = getLookAt();
+    heading.y = forward.y;
+    float turn = glmComputeVectorAngle3fDeg(&forward.x, &heading.x);
+    if (std::isnan(turn))
+        return;
+    if (forward.z * heading.x - forward.x * heading.z < 0.0f)
+        turn = -turn;
+    rotation_.z = kRollPerTurnDegree * turn;
+}
+
+// Every touched box is taken in the same tick; the last draw is the one kept.
+void Playership::takeBonusBoxes()
+{
+    if (hasPowerup_)
+        return;
+    followWithProxy();
+    for (Octree* box : bonusboxen) {
+        if (!box->enabled() || !box->intersectWithOctree(collision_mesh_).intersects)
+            continue;
+        SoundPlayer::play("bonus");
+        box->setEnabled(false);
+        powerupType_ = WeaponType(RandomIntBetween(kMissile, kSpeedup));
+        hasPowerup_ = true;
+    }
+}
+
+// 1 + the enabled computer ships not behind the player; a tie counts the
+// computer ship as ahead.
+void Playership::computePlacing()
+{
+    int32_t placing = int32_t(enemies.size());
+    int32_t eliminated = 0;
+    for (const Enemyship* enemy : enemies) {
+        if (!enemy->enabled()) {
+            ++eliminated;
+            continue;
+        }
+        if (round_ > enemy->round() || (round_ == enemy->round() && float(currpoint_) > enemy->nearestTrackpoint()))
+            --placing;
+    }
+    placing_ = int16_t(placing - eliminated + 1);
+}

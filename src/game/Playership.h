@@ -2,6 +2,7 @@
 
 #include "engine/Octree.h"
 #include "game/WeaponType.h"
+#include "math/Vector3D.h"
 
 #include <cstdint>
 #include <string>
@@ -12,10 +13,23 @@ class Weapon;
 // the display, the weapons and the ship's own update read every tick, and an
 // invisible collision proxy that follows the ship for the border and bonus-box
 // tests. The proxy is neither a child of the ship nor part of the scene.
+//
+// Its update drives the ship from the held keys once the countdown is over:
+// ramped throttle and steering, a velocity with speed-dependent drag, the
+// bounce off the track border, hovering over the road, progress and laps
+// along the track path, the heading from the motion, bonus boxes and firing,
+// and the race position against the computer ships. It needs the race
+// globals `currentTrack`, `currentTrackBorder`, `bonusboxen` and `enemies`.
 class Playership : public Octree {
 public:
     // Suffix of the proxy mesh's resource name: model "f14" uses "f14_collision".
     static constexpr const char* kCollisionSuffix = "_collision";
+    // The last tick of the countdown; the ship starts racing in the next one.
+    static constexpr int32_t kCountdownTicks = 180;
+    // Highest value of each key ramp.
+    static constexpr int32_t kRampMax = 10;
+    // Most 0.1-unit steps that one border contact may push the ship out.
+    static constexpr int32_t kMaxPushOutSteps = 10000;
 
     // Loads the ship mesh `name` and then its proxy name + "_collision" (both
     // type "octree"); fatal when either is missing. The standing starts at
@@ -43,7 +57,41 @@ public:
     // The collision proxy mesh.
     const Octree& collisionMesh() const { return collision_mesh_; }
 
+    // One tick of driving; see the steps in the source.
+    void updateNode() override;
+
+    // Velocity in world units per tick; y is always 0.
+    Vector3D velocity() const { return velocity_; }
+    void setVelocity(Vector3D velocity) { velocity_ = velocity; }
+    // Pitch in degrees accepted in the previous moving tick.
+    float xrot() const { return xrot_; }
+    // Throttle, right-steering and left-steering ramps, 0..kRampMax.
+    int32_t ut() const { return ut_; }
+    int32_t rt() const { return rt_; }
+    int32_t lt() const { return lt_; }
+
 private:
+    void startRace();
+    void readKeys();
+    void firePowerup();
+    void stepRamps();
+    void applyForces(Vector3D forward);
+    void move();
+    void followWithProxy();
+    void collideWithBorder();
+    Vector3D borderFaceNormal(uint32_t face) const;
+    void pushOut(Vector3D normal);
+    void bounce(Vector3D normal, float incidence);
+    void hover();
+    void trackProgress();
+    void orient(Vector3D forward);
+    void turnAlongVelocity();
+    void guardPitch();
+    void roll(Vector3D forward);
+    void takeBonusBoxes();
+    void computePlacing();
+    void advanceRound();
+
     int16_t placing_ = 0;
     bool hasPowerup_ = false;
     WeaponType powerupType_ = 0;
@@ -51,4 +99,10 @@ private:
     int16_t round_ = 0;
     int32_t currpoint_ = 0;
     Octree collision_mesh_;
+    // The driving state carried from tick to tick.
+    Vector3D velocity_{};
+    float xrot_ = 0.0f;
+    int32_t ut_ = 0;
+    int32_t lt_ = 0;
+    int32_t rt_ = 0;
 };
