@@ -122,6 +122,8 @@ void Playership::updateNode()
     if (frame > kCountdownTicks) {
         readKeys();
         stepRamps();
+        // The roll is rebuilt from this tick's turn; the thrust ignores it.
+        rotation_.z = 0.0f;
         const Vector3D forward = getLookAt();
         applyForces(forward);
         move();

@@ -186,8 +186,10 @@ TEST_F(PlayershipDrivingGLTest, IdleThrustFromStandstillBuildsNoSpeed)
     };
     for (const auto& c : cases) {
         Playership& ship = racingShip(10.0f, {0, 0, 0}, c.yaw);
+        ship.setRotation({0, c.yaw, 25});  // banked from an earlier tick
         const Vector3D before = ship.position();
         tick(ship);
+        EXPECT_EQ(ship.rotation().z, 0.0f) << "a ship too slow to turn is levelled";
         EXPECT_NEAR(ship.velocity().x, c.velocity.x, 1e-9) << "yaw " << c.yaw;
         EXPECT_NEAR(ship.velocity().z, c.velocity.z, 1e-9) << "yaw " << c.yaw;
         EXPECT_LE(std::fabs(ship.position().x - before.x), 0.001f + 1e-6f);
