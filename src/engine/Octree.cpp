@@ -16,6 +16,11 @@
 
 const Vector3D kNoLineHit = {FLT_MAX, FLT_MAX, FLT_MAX};
 
+bool isNoLineHit(Vector3D point)
+{
+    return point.x == kNoLineHit.x && point.y == kNoLineHit.y && point.z == kNoLineHit.z;
+}
+
 namespace {
 
 constexpr int32_t kVBOMode = 0;

@@ -23,6 +23,8 @@ struct TriangleIntersectionInfo {
 
 // The point a line query returns when it hits nothing: FLT_MAX in each component.
 extern const Vector3D kNoLineHit;
+// True when `point` is kNoLineHit: the line query found nothing.
+bool isNoLineHit(Vector3D point);
 
 // A triangle mesh loaded from an "octree" resource, drawn with per-node
 // frustum culling and answering line and mesh collision queries. Copies share

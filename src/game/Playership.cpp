@@ -76,11 +76,6 @@ const std::string kLeftText = std::to_string(kKeyCodeLeft);
 const std::string kRightText = std::to_string(kKeyCodeRight);
 const std::string kSpaceText = std::to_string(kKeyCodeSpace);
 
-bool isNoLineHit(Vector3D point)
-{
-    return point.x == kNoLineHit.x && point.y == kNoLineHit.y && point.z == kNoLineHit.z;
-}
-
 Vector3D scaled(Vector3D v, float factor)
 {
     glmMultVectorByScalar3f(&v.x, factor);

@@ -54,11 +54,6 @@ constexpr float kProbeBottomY = -10000.0f;
 // A ship within this distance on x and on z is hit; height is not compared.
 constexpr float kHitReach = 1.0f;
 
-bool isNoLineHit(Vector3D point)
-{
-    return point.x == kNoLineHit.x && point.y == kNoLineHit.y && point.z == kNoLineHit.z;
-}
-
 // Path-point distance truncated toward zero, as the weapons compare it.
 int32_t trackpointDistance(float from, float to)
 {

@@ -9,6 +9,7 @@
 #include "platform/Preferences.h"
 #include "support/OctreeFileWriter.h"
 #include "support/TempResourceDirectory.h"
+#include "support/TestMeshes.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -51,33 +52,7 @@ public:
     std::vector<int16_t> passes;
 };
 
-// An axis-aligned box from `low` to `high`, faces outward and wound
-// counter-clockwise seen from outside.
-TriangleMesh box(std::array<float, 3> low, std::array<float, 3> high)
-{
-    TriangleMesh mesh;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int side = 0; side < 2; ++side) {
-            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            const float sign = side ? 1.0f : -1.0f;
-            const uint32_t first = uint32_t(mesh.vertices.size());
-            for (int corner = 0; corner < 4; ++corner) {
-                const bool highU = corner == 1 || corner == 2, highV = corner >= 2;
-                MeshVertex vertex{};
-                vertex.position[axis] = side ? high[axis] : low[axis];
-                vertex.position[u] = highU ? high[u] : low[u];
-                vertex.position[v] = highV ? high[v] : low[v];
-                vertex.normal[axis] = sign;
-                mesh.vertices.push_back(vertex);
-            }
-            // (u, v) is a right-handed pair around +axis: reverse on the low side.
-            if (side)
-                mesh.faces.insert(mesh.faces.end(), {{first, first + 1, first + 2}, {first, first + 2, first + 3}});
-            else
-                mesh.faces.insert(mesh.faces.end(), {{first, first + 2, first + 1}, {first, first + 3, first + 2}});
-        }
-    return mesh;
-}
+using TestMeshes::box;
 
 // A one-node mesh whose root box is exactly `origin` + `extent`, whatever its face.
 std::vector<uint8_t> meshWithRootBox(std::array<float, 3> origin, std::array<float, 3> extent)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 constexpr uint32_t kAsphaltSeed = 0x41737068u;
@@ -29,6 +30,19 @@ double smoothstep(double edge0, double edge1, double x)
 {
     const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
+}
+
+// A square sprite `size` texels wide whose texel colours depend only on the
+// distance r from the centre, 0 there and 1 at the middle of each edge.
+Image radialSprite(int size, const std::function<Image::Color(double)>& colorAt)
+{
+    Image image(size, size, {0, 0, 0, 0});
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double dx = (x + 0.5) / size * 2.0 - 1.0, dy = (y + 0.5) / size * 2.0 - 1.0;
+            image.set(x, y, colorAt(std::sqrt(dx * dx + dy * dy)));
+        }
+    return image;
 }
 
 Image::Color shade(const Image::Color& c, double f)
@@ -118,44 +132,28 @@ Image TexturePainter::wall(int index)
 
 Image TexturePainter::fireSprite()
 {
-    Image image(kSpriteSize, kSpriteSize, {0, 0, 0, 0});
-    for (int y = 0; y < kSpriteSize; ++y)
-        for (int x = 0; x < kSpriteSize; ++x) {
-            const double dx = (x + 0.5) / kSpriteSize * 2.0 - 1.0, dy = (y + 0.5) / kSpriteSize * 2.0 - 1.0;
-            const double r = std::sqrt(dx * dx + dy * dy);
-            // Falls smoothly to zero at the rim: additive blending then leaves no square edges.
-            const double glow = 1.0 - smoothstep(0.0, 1.0, r);
-            const double core = 1.0 - smoothstep(0.0, 0.45, r);
-            const Image::Color c{glow * (0.95 + 0.05 * core), glow * (0.45 + 0.5 * core), glow * (0.08 + 0.7 * core),
-                                 glow * glow};
-            image.set(x, y, c);
-        }
-    return image;
+    return radialSprite(kSpriteSize, [](double r) {
+        // Falls smoothly to zero at the rim: additive blending then leaves no square edges.
+        const double glow = 1.0 - smoothstep(0.0, 1.0, r);
+        const double core = 1.0 - smoothstep(0.0, 0.45, r);
+        return Image::Color{glow * (0.95 + 0.05 * core), glow * (0.45 + 0.5 * core), glow * (0.08 + 0.7 * core),
+                            glow * glow};
+    });
 }
 
 Image TexturePainter::snowSprite()
 {
-    Image image(kFlakeSize, kFlakeSize, {0, 0, 0, 0});
-    for (int y = 0; y < kFlakeSize; ++y)
-        for (int x = 0; x < kFlakeSize; ++x) {
-            const double dx = (x + 0.5) / kFlakeSize * 2.0 - 1.0, dy = (y + 0.5) / kFlakeSize * 2.0 - 1.0;
-            const double a = 1.0 - smoothstep(0.2, 1.0, std::sqrt(dx * dx + dy * dy));
-            image.set(x, y, {a, a, a, a});
-        }
-    return image;
+    return radialSprite(kFlakeSize, [](double r) {
+        const double a = 1.0 - smoothstep(0.2, 1.0, r);
+        return Image::Color{a, a, a, a};
+    });
 }
 
 Image TexturePainter::plasmaSprite()
 {
-    Image image(kSpriteSize, kSpriteSize, {0, 0, 0, 0});
-    for (int y = 0; y < kSpriteSize; ++y)
-        for (int x = 0; x < kSpriteSize; ++x) {
-            const double dx = (x + 0.5) / kSpriteSize * 2.0 - 1.0, dy = (y + 0.5) / kSpriteSize * 2.0 - 1.0;
-            const double r = std::sqrt(dx * dx + dy * dy);
-            const double glow = 1.0 - smoothstep(0.0, 1.0, r);
-            const double core = 1.0 - smoothstep(0.0, 0.35, r);
-            const Image::Color c{glow * (0.25 + 0.75 * core), glow * (0.55 + 0.45 * core), glow, glow * glow};
-            image.set(x, y, c);
-        }
-    return image;
+    return radialSprite(kSpriteSize, [](double r) {
+        const double glow = 1.0 - smoothstep(0.0, 1.0, r);
+        const double core = 1.0 - smoothstep(0.0, 0.35, r);
+        return Image::Color{glow * (0.25 + 0.75 * core), glow * (0.55 + 0.45 * core), glow, glow * glow};
+    });
 }
