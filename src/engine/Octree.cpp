@@ -337,7 +337,8 @@ void Octree::setArrayPointers(bool useBuffers) const
             glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, kMeshAnisotropy);
+            if (anisotropicFilteringEnabled())
+                glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, kMeshAnisotropy);
         }
         glTexCoordPointer(2, GL_FLOAT, stride, base + kTexCoordOffsetBytes);
     }

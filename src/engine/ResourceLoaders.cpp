@@ -18,6 +18,8 @@ constexpr GLfloat kIsotropicFiltering = 1.0f;
 constexpr GLint kTightRowAlignment = 1;
 constexpr GLint kBaseLevel = 0;
 constexpr GLint kNoBorder = 0;
+
+bool anisotropicFiltering = true;
 constexpr GLsizei kOneObject = 1;
 // The info log always gets room for its terminating zero.
 constexpr GLint kMinimumInfoLogLength = 1;
@@ -96,6 +98,16 @@ GLuint LoadShaders(const char* vertexString, const char* fragmentString, const c
     fatal("Error: couldn't load shaders:\n%s\n%s\n%s\n", vertex.source.c_str(), fragment.source.c_str(), log.data());
 }
 
+bool anisotropicFilteringEnabled()
+{
+    return anisotropicFiltering;
+}
+
+void setAnisotropicFilteringEnabled(bool enabled)
+{
+    anisotropicFiltering = enabled;
+}
+
 GLuint LoadTexture(const char* imagePath, GLint minFilter, GLint magFilter, GLint mipmap, GLfloat anisontropy)
 {
     glEnable(GL_TEXTURE_2D);
@@ -133,7 +145,7 @@ GLuint LoadTexture(const char* imagePath, GLint minFilter, GLint magFilter, GLin
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
     // OpenGL builds the mipmaps itself when level 0 is uploaded below.
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, mipmap != 0 ? GL_TRUE : GL_FALSE);
-    if (anisontropy > kIsotropicFiltering)
+    if (anisontropy > kIsotropicFiltering && anisotropicFilteringEnabled())
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisontropy);
 
     // DevIL's format values are OpenGL's own.

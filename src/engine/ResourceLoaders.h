@@ -15,5 +15,10 @@ GLuint LoadShaders(const char* vertexString, const char* fragmentString, const c
 // Loads the image at `imagePath` through DevIL into a new GL_TEXTURE_2D, left bound; fatal when the file or its format is unusable.
 GLuint LoadTexture(const char* imagePath, GLint minFilter, GLint magFilter, GLint mipmap, GLfloat anisontropy);
 
+// Whether LoadTexture and the meshes set the anisotropy they ask for; on
+// unless the command line turns it off before anything is loaded.
+bool anisotropicFilteringEnabled();
+void setAnisotropicFilteringEnabled(bool enabled);
+
 // Draws one quad over the whole viewport, texel coordinates (0,0)..(textureWidth,textureHeight), restoring both matrix stacks.
 void DrawFullscreenQuad(int16_t screenWidth, int16_t screenHeight, int16_t textureWidth, int16_t textureHeight);

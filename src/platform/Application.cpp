@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
 #include "platform/Fatal.h"
 #include "platform/GLEntryPoints.h"
@@ -68,6 +69,7 @@ void Application::initialisePlatform()
     trackNum = options_.trackNum;
     shipNum = options_.shipNum;
     ResourceDirectory::locate(options_.resourceDirectory);
+    setAnisotropicFilteringEnabled(!options_.noAnisotropy);
     if (options_.fixedStep)
         WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
 }

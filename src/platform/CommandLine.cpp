@@ -88,6 +88,8 @@ void parseLongOption(std::string_view argument, CommandLineOptions& options)
         parseSwitch(value, text, options.windowed, options);
     } else if (name == "--fixed-step") {
         parseSwitch(value, text, options.fixedStep, options);
+    } else if (name == "--no-anisotropy") {
+        parseSwitch(value, text, options.noAnisotropy, options);
     } else if (name == "--resources") {
         parsePathOption(value, text, options.resourceDirectory, options);
     } else if (name == "--screenshot") {
@@ -158,6 +160,8 @@ std::string usageText()
            "  --fixed-step     one update tick and one render per loop pass, no\n"
            "                   pacing, and a clock that counts simulated time\n"
            "  --seed=N         seed the random generator with N instead of the clock\n"
+           "  --no-anisotropy  filter the mesh textures without anisotropy (software\n"
+           "                   renderers draw much faster without it)\n"
            "  --help           print this text and exit\n"
            "\n"
            "Keys: arrows or keypad 8/4/6 drive, space fires, Escape quits;\n"

@@ -13,6 +13,7 @@ struct CommandLineOptions {
     bool help = false;       // print the usage and exit
     bool windowed = false;   // a window instead of the full screen
     bool fixedStep = false;  // one tick and one render per pass, simulated wall clock
+    bool noAnisotropy = false;  // textures filtered without anisotropy
     std::optional<std::string> resourceDirectory;  // --resources=DIR
     std::optional<int32_t> frameLimit;             // quit normally after this many ticks
     std::optional<std::string> screenshotPath;     // PNG of the last frame at that quit

@@ -529,6 +529,20 @@ TEST_F(LoadTextureGLTest, SetsTheMaximumAnisotropyOnlyAboveOne)
     }
 }
 
+TEST_F(LoadTextureGLTest, SetsNoAnisotropyWhileItIsSwitchedOff)
+{
+    const std::string path = PngFixtures::write(
+        PngFixtures::makeImage(PngFixtures::Layout::kRgb8, kSmallImageSide, kSmallImageSide, PngFixtures::distinctPattern), "isotropic.png");
+    setAnisotropicFilteringEnabled(false);
+    const GLuint texture = LoadTexture(path.c_str(), kLinearMipmapLinear, GL_LINEAR, kMipmaps, 4.0f);
+    setAnisotropicFilteringEnabled(true);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLfloat anisotropy = 0.0f;
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    EXPECT_EQ(anisotropy, kDefaultMaxAnisotropy);
+    glDeleteTextures(1, &texture);
+}
+
 TEST_F(LoadTextureGLTest, LeavesTexturingOffAndTheNewTextureBoundOnTheActiveUnit)
 {
     const std::string path = PngFixtures::write(

@@ -53,10 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, LongOptions)
 {
     const CommandLineOptions options = parse({"--windowed", "--fixed-step", "--resources=/data/hl",
-                                              "--frames=60", "--screenshot=out.png", "--seed=42"});
+                                              "--frames=60", "--screenshot=out.png", "--seed=42",
+                                              "--no-anisotropy"});
     EXPECT_TRUE(options.errors.empty());
     EXPECT_TRUE(options.windowed);
     EXPECT_TRUE(options.fixedStep);
+    EXPECT_TRUE(options.noAnisotropy);
+    EXPECT_FALSE(parse({}).noAnisotropy);
     EXPECT_FALSE(options.help);
     EXPECT_EQ(options.resourceDirectory, "/data/hl");
     EXPECT_EQ(options.frameLimit, 60);
@@ -103,7 +106,7 @@ TEST(CommandLine, UsageNamesEveryOption)
 {
     const std::string usage = usageText();
     for (const char* option : {"-tN", "-sN", "-vN", "--windowed", "--resources=", "--frames=", "--screenshot=",
-                               "--fixed-step", "--seed=", "--help"})
+                               "--fixed-step", "--seed=", "--no-anisotropy", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
