@@ -1,8 +1,13 @@
+#include "game/Simulation.h"
 #include "platform/Application.h"
+#include "platform/SimulationRegistry.h"
 
 // SDL 1.2 on this platform has no start-up library of its own, so the process
-// entry hands the command line straight to SDL_main.
+// entry hands the command line straight to SDL_main. The game's simulation
+// types are registered here, in the executable, so that the engine library
+// never depends on the game.
 int main(int argc, char** argv)
 {
+    SimulationRegistry::registerType<Simulation>("Simulation");
     return SDL_main(argc, argv);
 }

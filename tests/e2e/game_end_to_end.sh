@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # The built game, run as a player would: a short windowed run that quits by
-# itself and saves a screenshot, the usage text, and a rejected track number.
+# itself and saves a screenshot, the usage text, a rejected track number, and
+# a race on every track with every ship model over the generated world.
+#
+# The game reads resources/ beside the executable, where the build lays out
+# the hand-written files and the generated world. HOVERLINE_E2E_SCREENSHOTS
+# names a directory that keeps the race screenshots for a look afterwards.
 set -uo pipefail
 
 game=$1
@@ -21,10 +26,15 @@ check() {  # check DESCRIPTION CONDITION...
   fi
 }
 
+# Succeeds when no line of the file starts with the pattern.
+lacksLineStarting() { ! grep -q "^$1" "$2"; }
+
 # Reads a 32-bit big-endian number at a byte offset of a file.
 be32() { od -An -tu1 -j "$2" -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
 
-"$game" --windowed --frames=60 --fixed-step --screenshot="$work/shot.png" >"$work/out" 2>"$work/err"
+# Anisotropic filtering is left off throughout: the software renderer these
+# tests run on can spend seconds on one frame with it.
+"$game" --windowed --frames=60 --fixed-step --no-anisotropy --screenshot="$work/shot.png" >"$work/out" 2>"$work/err"
 status=$?
 check "a --frames run quits with status 1" test "$status" -eq 1
 check "it quits normally" grep -q "shutting down normally" "$work/err"
@@ -49,6 +59,31 @@ status=$?
 check "an empty resource directory still runs the scene" test "$status" -eq 1
 check "without resolution.txt the window takes the desktop size and quits normally" \
   grep -q "shutting down normally" "$work/err"
+
+# Every track with every ship model over the generated world, four seconds of
+# race each: the countdown through to "GO!". Each run has its own fixed seed,
+# so a failure can be run again as it was.
+world=$(dirname "$game")/resources
+check "the build generated the race world beside the game" test -f "$world/terrain.octree"
+IFS=x read -r width height <"$world/resolution.txt"
+shots=${HOVERLINE_E2E_SCREENSHOTS:-$work/shots}
+mkdir -p "$shots"
+
+for track in 0 1 2; do
+  for ship in 0 1 2 3 4; do
+    race="t${track}s${ship}"
+    "$game" -t"$track" -s"$ship" --windowed --frames=240 --fixed-step --no-anisotropy \
+      --seed="$((10 * track + ship + 1))" --resources="$world" --screenshot="$shots/$race.png" \
+      >"$work/$race.out" 2>"$work/$race.err"
+    status=$?
+    check "$race quits with status 1" test "$status" -eq 1
+    check "$race ends with the normal quit" test "$(tail -c 22 "$work/$race.err")" = "shutting down normally"
+    check "$race reports no OpenGL error" lacksLineStarting glError "$work/$race.err"
+    check "$race saves a PNG screenshot" test "$(od -An -c -j1 -N3 "$shots/$race.png" | tr -d ' ')" = "PNG"
+    check "$race's screenshot is the whole window" \
+      test "$(be32 "$shots/$race.png" 16)x$(be32 "$shots/$race.png" 20)" = "${width}x${height}"
+  done
+done
 
 echo "$passes passed, $failures failed"
 test "$failures" -eq 0

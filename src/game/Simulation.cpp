@@ -1,0 +1,513 @@
+#include "game/Simulation.h"
+
+#include "effects/FireParticlesystem.h"
+#include "effects/GoochShader.h"
+#include "effects/PostprocessingShader.h"
+#include "effects/Skybox.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Light.h"
+#include "engine/Octree.h"
+#include "engine/Scene.h"
+#include "game/Enemyship.h"
+#include "game/HUD.h"
+#include "game/Playership.h"
+#include "game/RaceGlobals.h"
+#include "game/Track.h"
+#include "game/Weapon.h"
+#include "math/Random.h"
+#include "platform/Color.h"
+#include "platform/Preferences.h"
+#include "platform/SoundPlayer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+namespace {
+
+constexpr int kShipModelCount = 5;
+constexpr int kTrackCount = 3;
+// Every model but the player's races twice.
+static_assert(2 * (kShipModelCount - 1) == Simulation::kEnemySlots, "one racing line per computer ship");
+
+// Indexed by shipNum.
+constexpr std::array<const char*, kShipModelCount> kShipModels = {"ekiben", "f2", "f14", "hoverbug", "speeder"};
+// Indexed by trackNum; every circuit is loaded and drawn, only one is raced.
+constexpr std::array<const char*, kTrackCount> kTrackNames = {"track1", "track2", "track3"};
+constexpr std::array<const char*, kTrackCount> kTrackBorderNames = {"track1border", "track2border", "track3border"};
+// The invisible border the ship collides with, numbered from 1 like the tracks.
+constexpr const char* kBorderCollisionFormat = "track%iborder_collision";
+constexpr int kFirstTrackNumber = 1;
+
+// In the order the skybox takes its faces: -x, +x, -y, +y, -z, +z.
+constexpr std::array<const char*, Skybox::kFaceCount> kSkyFaces = {"west", "east", "down", "up", "north", "south"};
+constexpr const char* kTerrainName = "terrain";
+constexpr const char* kBuildingsName = "buildings";
+constexpr const char* kWindmillsName = "windmills";
+constexpr const char* kWindmillTopName = "windmilltop";
+constexpr const char* kBonusBoxName = "bonusbox";
+constexpr const char* kGateName = "Stargate";
+constexpr const char* kHeliName = "heli";
+constexpr const char* kRearRotorName = "heli_rearrotor";
+constexpr const char* kMainRotorName = "heli_mainrotor";
+constexpr const char* kCountdownSound = "three";
+
+// Gooch colour sets, three RGB sets each, set 0 first. The terrain is
+// untextured and takes its whole colour from these; the tracks' tones stay
+// near white so that their textures show through.
+constexpr float kTerrainWarmColors[GoochShader::kColorSetFloats] = {0.2f, 0.6f, 0.7f, 0.0f, 0.7f, 0.6f,
+                                                                    0.6f, 0.4f, 0.9f};
+constexpr float kTerrainCoolColors[GoochShader::kColorSetFloats] = {0.2f, 0.4f, 0.6f, 0.9f, 0.8f, 0.5f,
+                                                                    0.3f, 0.3f, 0.1f};
+constexpr float kTrackWarmColors[GoochShader::kColorSetFloats] = {1.0f, 0.9f, 1.0f, 0.6f, 1.0f, 0.8f,
+                                                                  0.8f, 1.0f, 0.9f};
+constexpr float kTrackCoolColors[GoochShader::kColorSetFloats] = {0.9f, 0.9f, 1.0f, 0.9f, 0.8f, 1.0f,
+                                                                  1.0f, 0.6f, 0.9f};
+// Black: the tones alone colour the shaded meshes.
+constexpr float kSurfaceColor[3] = {0.0f, 0.0f, 0.0f};
+
+// Exhaust fires in the ship's frame; the engines sit at +z, behind the nose.
+struct ExhaustLayout {
+    Vector3D fire;
+    bool twin;  // a second engine, with its own fire
+    Vector3D fire2;
+};
+constexpr std::array<ExhaustLayout, kShipModelCount> kExhausts = {{
+    {{0.0f, 0.0f, 1.8f}, false, {}},
+    {{0.37f, 0.0f, 0.9f}, true, {-0.39f, 0.0f, 0.9f}},
+    {{0.28f, -0.15f, 0.9f}, true, {-0.28f, -0.15f, 0.9f}},
+    {{0.28f, 0.1f, 1.4f}, true, {-0.28f, 0.1f, 1.4f}},
+    {{0.0f, 0.0f, 1.1f}, false, {}},
+}};
+constexpr int32_t kFireParticles = 4096;
+// The ship's update rescales the fires with its speed from the first tick on.
+constexpr float kFireSize = 0.1f;
+
+// The gate's yaw in degrees per track, so that it spans the road at path point 1.
+constexpr std::array<float, kTrackCount> kGateYawDegrees = {164.0546f, -173.86096f, 105.0f};
+constexpr uint16_t kGatePathIndex = 1;
+constexpr float kGateRed = 1.0f;
+constexpr float kGateGreen = 0.2f;
+constexpr float kGateBlue = 0.2f;
+constexpr float kGateAlpha = 1.0f;
+
+// Rotor hubs in the helicopter's frame and their spin, degrees per tick.
+constexpr Vector3D kRearRotorOffset = {0.78f, 8.66f, 13.16f};
+constexpr Vector3D kRearRotorSpin = {40.0f, 0.0f, 0.0f};
+constexpr Vector3D kMainRotorOffset = {0.0f, 7.48f, -2.64f};
+constexpr Vector3D kMainRotorSpin = {0.0f, 20.0f, 0.0f};
+// The helicopter's circle around the origin, kept free of terrain by the world.
+constexpr double kHeliRadius = 500.0;       // world units
+constexpr float kHeliHeight = -80.0f;       // world units
+constexpr double kHeliTicksPerRadian = 500.0;
+
+// Computer ship grid: one ship every kGridSpacingPoints racing-line points,
+// the first kGridRearPoints points before the start line.
+constexpr int32_t kGridSpacingPoints = 40;
+constexpr int32_t kGridRearPoints = 180;
+// Slots up to this one start behind the line; the later ones are past it and
+// have already begun their first lap.
+constexpr int kLastSlotBehindStart = 4;
+
+// The windmill park, as surveyed (a, b, c) and scaled into the world by
+// windmillPosition.
+constexpr float kWindmillTable[Simulation::kWindmillCount][3] = {
+    {68.502f, -923.014f, -130.28f},   {102.859f, -899.373f, -117.237f}, {56.24f, -805.739f, -131.904f},
+    {167.1f, -857.708f, -150.897f},   {155.398f, -802.085f, -151.293f}, {62.149f, -721.107f, -122.801f},
+    {62.437f, -641.109f, -128.943f},  {181.315f, -725.356f, -167.962f}, {108.57f, -686.128f, -107.943f},
+    {542.156f, -753.384f, -123.046f}, {552.482f, -652.523f, -95.064f},  {514.945f, -597.446f, -131.542f},
+    {549.169f, -552.062f, -116.412f}, {624.026f, -521.153f, -99.351f},  {698.174f, -451.679f, -90.849f},
+    {755.584f, -319.238f, -91.21f},   {605.767f, -440.547f, -85.202f},  {548.891f, -428.56f, -119.859f},
+    {659.958f, -326.107f, -115.107f}, {566.877f, -302.234f, -90.317f},  {720.198f, -172.379f, -128.918f},
+    {684.24f, -245.388f, -85.025f},   {606.08f, -219.6f, -91.572f},     {647.133f, -129.266f, -95.581f},
+    {538.926f, -121.416f, -106.298f}};
+constexpr float kWindmillScale = 1.5f;
+constexpr float kWindmillHubHeight = 85.0f;  // world units above the surveyed foot
+// One windmill is broken: it stands still at a fixed angle.
+constexpr int kStillWindmillRow = 4;
+constexpr Vector3D kStillWindmillRotation = {0.0f, 0.0f, 100.0f};
+constexpr Vector3D kWindmillSpin = {0.0f, 0.0f, 1.0f};  // degrees per tick
+constexpr float kFullTurnDegrees = 360.0f;
+
+// Boxes keep clear of the start and finish, where the grid stands.
+constexpr int32_t kBonusPathMargin = 60;
+// The probe for the road surface ends far below any landscape.
+constexpr float kBonusProbeBottomY = -10000.0f;
+constexpr float kBonusHoverHeight = 3.0f;  // above the road, the player ship's own hover height
+constexpr Vector3D kBonusBoxRotation = {180.0f, 0.0f, 0.0f};
+constexpr Vector3D kBonusBoxSpin = {0.0f, 1.0f, 0.0f};  // degrees per tick
+
+// Chase camera offset in the ship's frame: above, behind, looking down.
+constexpr Vector3D kChaseCameraOffset = {0.0f, 5.25f, 15.0f};
+constexpr Vector3D kChaseCameraRotation = {-10.0f, 0.0f, 0.0f};
+
+// The sun stands high above the middle of the world.
+constexpr Vector3D kSunPosition = {0.0f, 7000.0f, 0.0f};
+// Texels per side: the ship alone needs little; the world's casters are spread wide.
+constexpr int16_t kShipShadowMapSize = 512;
+constexpr int16_t kWorldShadowMapSize = 2048;
+
+bool isLineHit(Vector3D point)
+{
+    return point.x != kNoLineHit.x || point.y != kNoLineHit.y || point.z != kNoLineHit.z;
+}
+
+// The raced track's collision border, e.g. "track2border_collision" for trackNum 1.
+std::string borderCollisionName()
+{
+    char name[64];  // room for any int
+    std::snprintf(name, sizeof name, kBorderCollisionFormat, int(trackNum) + kFirstTrackNumber);
+    return name;
+}
+
+template <typename Node>
+void appendAll(std::vector<Octree*>& list, const std::vector<std::unique_ptr<Node>>& nodes)
+{
+    for (const auto& node : nodes)
+        list.push_back(node.get());
+}
+
+template <typename Node>
+void addChildren(SceneNode& parent, const std::vector<std::unique_ptr<Node>>& nodes)
+{
+    for (const auto& node : nodes)
+        parent.addChild(node.get());
+}
+
+}  // namespace
+
+Simulation::Simulation()
+{
+    createPostprocessing();
+    createGoochShaders();
+    listShipModels();
+    createSkybox();
+    loadLandscapeAndTracks();
+    selectCurrentTrack();
+    createPlayerShip();
+    createExhaustFires();
+    createWeapon();
+    createHelicopter();
+    createGate();
+    createEnemies();
+    createWindmills();
+    createBonusBoxes();
+    setUpChaseCamera();
+    collectShadowCasters();
+    buildNodeTree();
+    createHUD();
+    fillPostprocessing();
+    appendSceneObjects();
+    createSun();
+    startCountdown();
+}
+
+Simulation::~Simulation()
+{
+    std::vector<SceneNode*> objects = scene->objects();
+    for (SceneNode* node : sceneObjects_)
+        objects.erase(std::remove(objects.begin(), objects.end(), node), objects.end());
+    scene->setObjects(objects);
+
+    std::vector<Light*> lights = scene->lights();
+    lights.erase(std::remove(lights.begin(), lights.end(), sun_.get()), lights.end());
+    scene->setLights(lights);
+
+    if (scene->camera()->relativeModeTarget() == ship_.get())
+        scene->camera()->setRelativeModeTarget(nullptr);
+
+    ship = nullptr;
+    enemies.clear();
+    currentTrack = nullptr;
+    currentTrackBorder = nullptr;
+    heli = nullptr;
+    bonusboxen.clear();
+    hud = nullptr;
+    fire = nullptr;
+    fire2 = nullptr;
+    // The members go next; the weapon takes its own Gooch node out of the scene.
+}
+
+void Simulation::update()
+{
+    heli_->setPosition(helicopterPosition(frame));
+    heli_->setRotationFromLookAt(helicopterPosition(frame + 1));
+}
+
+void Simulation::render() {}
+
+EnemyGridSlot Simulation::enemyGridSlot(int slot, int32_t trackPoints)
+{
+    // Kept non-negative even for a line shorter than the grid.
+    const int32_t offset = kGridSpacingPoints * slot - kGridRearPoints;
+    const int32_t trackpoint = (offset % trackPoints + trackPoints) % trackPoints;
+    return {trackpoint, int16_t(slot > kLastSlotBehindStart ? 1 : 0)};
+}
+
+Vector3D Simulation::windmillPosition(int row)
+{
+    const float* survey = kWindmillTable[row];
+    return MakeVector3D(kWindmillScale * survey[0], kWindmillScale * survey[2] + kWindmillHubHeight,
+                        -kWindmillScale * survey[1]);
+}
+
+Vector3D Simulation::helicopterPosition(int32_t tick)
+{
+    const double angle = double(tick) / kHeliTicksPerRadian;
+    return MakeVector3D(float(kHeliRadius * std::cos(angle)), kHeliHeight, float(kHeliRadius * std::sin(angle)));
+}
+
+void Simulation::createPostprocessing()
+{
+    pp_ = std::make_unique<PostprocessingShader>();
+}
+
+void Simulation::createGoochShaders()
+{
+    gs1_ = std::make_unique<GoochShader>();
+    gs2_ = std::make_unique<GoochShader>(kTerrainWarmColors, kTerrainCoolColors, kSurfaceColor,
+                                         /*enableTexturing=*/false, /*enableSpecular=*/true,
+                                         /*enableQuakeDisruptor=*/false);
+    gs4_ = std::make_unique<GoochShader>(kTrackWarmColors, kTrackCoolColors, kSurfaceColor,
+                                         /*enableTexturing=*/true, /*enableSpecular=*/true,
+                                         /*enableQuakeDisruptor=*/false);
+    // Only the raced track shakes under the quake disruptor.
+    gs5_ = std::make_unique<GoochShader>(kTrackWarmColors, kTrackCoolColors, kSurfaceColor,
+                                         /*enableTexturing=*/true, /*enableSpecular=*/false,
+                                         /*enableQuakeDisruptor=*/true);
+    gsNo_ = std::make_unique<GoochShader>(GoochShader::FixedPipeline{});
+}
+
+void Simulation::listShipModels()
+{
+    models_.assign(kShipModels.begin(), kShipModels.end());
+}
+
+void Simulation::createSkybox()
+{
+    skybox_ = std::make_unique<Skybox>(std::vector<std::string>(kSkyFaces.begin(), kSkyFaces.end()));
+}
+
+void Simulation::loadLandscapeAndTracks()
+{
+    terrain_ = std::make_unique<Octree>(kTerrainName);
+    buildings_ = std::make_unique<Octree>(kBuildingsName);
+    for (const char* name : kTrackNames)
+        tracks_.push_back(std::make_unique<Track>(name));
+    for (const char* name : kTrackBorderNames)
+        trackBorders_.push_back(std::make_unique<Octree>(name));
+}
+
+void Simulation::selectCurrentTrack()
+{
+    currentTrack = tracks_[std::size_t(trackNum)].get();
+    trackBorderCollision_ = std::make_unique<Octree>(borderCollisionName());
+    currentTrackBorder = trackBorderCollision_.get();
+}
+
+void Simulation::createPlayerShip()
+{
+    ship_ = std::make_unique<Playership>(models_[std::size_t(shipNum)]);
+    ship = ship_.get();
+    models_.erase(models_.begin() + shipNum);
+    ship_->setPosition(currentTrack->positionAtIndex(0));
+    ship_->setRotationFromLookAt(currentTrack->positionAtIndex(1));
+}
+
+void Simulation::createExhaustFires()
+{
+    const ExhaustLayout& exhaust = kExhausts[std::size_t(shipNum)];
+    auto makeFire = [this](Vector3D offset) {
+        auto flame = std::make_unique<FireParticlesystem>(kFireParticles);
+        flame->setSize(kFireSize);
+        flame->setRelativeModeTarget(ship_.get());
+        flame->setPosition(offset);
+        return flame;
+    };
+    fire_ = makeFire(exhaust.fire);
+    fire = fire_.get();
+    if (exhaust.twin) {
+        fire2_ = makeFire(exhaust.fire2);
+        fire2 = fire2_.get();
+    }
+}
+
+void Simulation::createWeapon()
+{
+    // The weapon appends its own Gooch node to the scene here, so that node
+    // comes first among the objects and is updated before the world.
+    weapon_ = std::make_unique<Weapon>();
+    ship_->setWeapon(weapon_.get());
+    weapon_->setEnabled(false);
+}
+
+void Simulation::createHelicopter()
+{
+    heli_ = std::make_unique<Octree>(kHeliName);
+    rearRotor_ = std::make_unique<Octree>(kRearRotorName);
+    rearRotor_->setPosition(kRearRotorOffset);
+    rearRotor_->setRotationalSpeed(kRearRotorSpin);
+    mainRotor_ = std::make_unique<Octree>(kMainRotorName);
+    mainRotor_->setPosition(kMainRotorOffset);
+    mainRotor_->setRotationalSpeed(kMainRotorSpin);
+    heli_->addChild(rearRotor_.get());
+    heli_->addChild(mainRotor_.get());
+    heli = heli_.get();
+}
+
+void Simulation::createGate()
+{
+    gate_ = std::make_unique<Octree>(kGateName);
+    gate_->setPosition(currentTrack->positionAtIndex(kGatePathIndex));
+    gate_->setColor(Color::fromCalibrated(kGateRed, kGateGreen, kGateBlue, kGateAlpha));
+    gate_->setRotation(MakeVector3D(0.0f, kGateYawDegrees[std::size_t(trackNum)], 0.0f));
+}
+
+void Simulation::createEnemies()
+{
+    for (const std::string& model : models_)
+        enemies_.push_back(std::make_unique<Enemyship>(model));
+    // The second ship of each model shares the first one's mesh.
+    const std::size_t models = enemies_.size();
+    for (std::size_t i = 0; i < models; ++i)
+        enemies_.push_back(std::make_unique<Enemyship>(*enemies_[i]));
+
+    const int32_t trackPoints = currentTrack->trackPoints();
+    for (int slot = 0; slot < int(enemies_.size()); ++slot) {
+        Enemyship& enemy = *enemies_[std::size_t(slot)];
+        const EnemyGridSlot grid = enemyGridSlot(slot, trackPoints);
+        enemy.setRound(grid.round);
+        enemy.setNearestTrackpoint(float(grid.trackpoint));
+        enemy.setEnemyIndex(int16_t(slot));
+        enemies.push_back(&enemy);
+    }
+}
+
+void Simulation::createWindmills()
+{
+    windmills_ = std::make_unique<Octree>(kWindmillsName);
+    windmillTops_.push_back(std::make_unique<Octree>(kWindmillTopName));
+    for (int row = 1; row < kWindmillCount; ++row)
+        windmillTops_.push_back(std::make_unique<Octree>(*windmillTops_.front()));
+
+    for (int row = 0; row < kWindmillCount; ++row) {
+        Octree& top = *windmillTops_[std::size_t(row)];
+        top.setPosition(windmillPosition(row));
+        if (row == kStillWindmillRow) {
+            top.setRotation(kStillWindmillRotation);
+            top.setRotationalSpeed(MakeVector3D(0.0f, 0.0f, 0.0f));
+        } else {
+            top.setRotation(MakeVector3D(0.0f, 0.0f, RandomFloatBetween(0.0f, kFullTurnDegrees)));
+            top.setRotationalSpeed(kWindmillSpin);
+        }
+    }
+}
+
+void Simulation::createBonusBoxes()
+{
+    bonusBoxes_.push_back(std::make_unique<Octree>(kBonusBoxName));
+    for (int box = 1; box < kBonusBoxCount; ++box)
+        bonusBoxes_.push_back(std::make_unique<Octree>(*bonusBoxes_.front()));
+
+    for (const auto& box : bonusBoxes_) {
+        box->setPosition(bonusBoxPosition());
+        box->setRotation(kBonusBoxRotation);
+        box->setRotationalSpeed(kBonusBoxSpin);
+        bonusboxen.push_back(box.get());
+    }
+}
+
+Vector3D Simulation::bonusBoxPosition() const
+{
+    const int32_t trackPoints = currentTrack->trackPoints();
+    const int32_t k = RandomIntBetween(kBonusPathMargin, trackPoints - kBonusPathMargin);
+    const Vector3D p = currentTrack->positionAtIndex(uint16_t(k));
+    // The path runs above the road; the box hovers over the road itself.
+    const Vector3D road = currentTrack->intersectWithLineStart(p, MakeVector3D(p.x, kBonusProbeBottomY, p.z));
+    if (!isLineHit(road))
+        return p;
+    return MakeVector3D(p.x, road.y + kBonusHoverHeight, p.z);
+}
+
+void Simulation::setUpChaseCamera() const
+{
+    Camera* camera = scene->camera();
+    camera->setRelativeModeTarget(ship_.get());
+    camera->setPosition(kChaseCameraOffset);
+    camera->setRotation(kChaseCameraRotation);
+}
+
+void Simulation::collectShadowCasters()
+{
+    appendAll(dynamicCasters_, windmillTops_);
+    appendAll(dynamicCasters_, bonusBoxes_);
+    appendAll(dynamicCasters_, enemies_);
+    dynamicCasters_.push_back(heli_.get());
+
+    // Terrain and buildings cast no shadows: too large for a useful map.
+    appendAll(staticCasters_, tracks_);
+    staticCasters_.push_back(gate_.get());
+    staticCasters_.push_back(windmills_.get());
+}
+
+void Simulation::buildNodeTree()
+{
+    gs2_->addChild(terrain_.get());
+
+    addChildren(*gs1_, windmillTops_);
+    gs1_->addChild(buildings_.get());
+    gs1_->addChild(windmills_.get());
+
+    addChildren(*gsNo_, bonusBoxes_);
+    gsNo_->addChild(heli_.get());
+    gsNo_->addChild(ship_.get());
+    gsNo_->addChild(gate_.get());
+    addChildren(*gsNo_, enemies_);
+
+    for (const auto& track : tracks_)
+        if (track.get() != currentTrack)
+            gs4_->addChild(track.get());
+    addChildren(*gs4_, trackBorders_);
+
+    gs5_->addChild(currentTrack);
+}
+
+void Simulation::createHUD()
+{
+    hud_ = std::make_unique<HUD>();
+    hud = hud_.get();
+}
+
+void Simulation::fillPostprocessing()
+{
+    pp_->setChildren({gsNo_.get(), gs4_.get(), gs5_.get(), gs1_.get(), gs2_.get()});
+}
+
+void Simulation::appendSceneObjects()
+{
+    sceneObjects_ = {pp_.get(), skybox_.get(), fire_.get(), weapon_.get(), hud_.get()};
+    if (fire2_)
+        sceneObjects_.push_back(fire2_.get());
+    std::vector<SceneNode*> objects = scene->objects();
+    objects.insert(objects.end(), sceneObjects_.begin(), sceneObjects_.end());
+    scene->setObjects(objects);
+}
+
+void Simulation::createSun()
+{
+    sun_ = std::make_unique<Light>();
+    sun_->setPosition(kSunPosition);
+    sun_->addShadowCasters({ship_.get()}, /*dynamic=*/true, kShipShadowMapSize);
+    sun_->addShadowCasters(dynamicCasters_, /*dynamic=*/true, kWorldShadowMapSize);
+    sun_->addShadowCasters(staticCasters_, /*dynamic=*/false, kWorldShadowMapSize);
+    std::vector<Light*> lights = scene->lights();
+    lights.push_back(sun_.get());
+    scene->setLights(lights);
+}
+
+void Simulation::startCountdown() const
+{
+    SoundPlayer::play(kCountdownSound);
+}

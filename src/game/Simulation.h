@@ -1,0 +1,124 @@
+#pragma once
+
+#include "math/Vector3D.h"
+#include "platform/Simulator.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Enemyship;
+class FireParticlesystem;
+class GoochShader;
+class HUD;
+class Light;
+class Octree;
+class Playership;
+class PostprocessingShader;
+class SceneNode;
+class Skybox;
+class Track;
+class Weapon;
+
+// Where a computer ship starts: its index on its own racing line and the lap
+// it counts as being on.
+struct EnemyGridSlot {
+    int32_t trackpoint;  // path index, 0..trackPoints−1
+    int16_t round;       // 0 behind the start line, 1 already past it
+};
+
+// The race: builds the whole world into the scene once, then circles the
+// helicopter every tick. Every other rule of the race lives in the nodes it
+// builds (the ships, the weapon and the display). The simulation owns those
+// nodes; the scene, the camera, the light and the race globals only point at
+// them, and the destructor takes every such pointer back.
+class Simulation : public Simulator {
+public:
+    // Computer ships on the grid, one per racing line of the track.
+    static constexpr int kEnemySlots = 8;
+    // Windmills in the park, one spinning top each.
+    static constexpr int kWindmillCount = 25;
+    // Bonus boxes placed along the track.
+    static constexpr int kBonusBoxCount = 10;
+
+    // init: builds the race world for `trackNum` (0..2) and `shipNum` (0..4),
+    // which the command line has checked, into `scene` and starts the
+    // countdown sound.
+    Simulation();
+    // Takes the nodes and the sun back out of the scene and clears the race globals.
+    ~Simulation() override;
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    // Moves the helicopter one tick along its circle, nose ahead.
+    void update() override;
+    // Nothing: the world draws itself through the scene's objects.
+    void render() override;
+
+    // Grid position of computer ship `slot` (0..7) on a line of `trackPoints` points.
+    static EnemyGridSlot enemyGridSlot(int slot, int32_t trackPoints);
+    // World position of the hub of windmill `row` (0..24).
+    static Vector3D windmillPosition(int row);
+    // Where the helicopter is at update tick `tick`.
+    static Vector3D helicopterPosition(int32_t tick);
+
+private:
+    void createPostprocessing();
+    void createGoochShaders();
+    void listShipModels();
+    void createSkybox();
+    void loadLandscapeAndTracks();
+    void selectCurrentTrack();
+    void createPlayerShip();
+    void createExhaustFires();
+    void createWeapon();
+    void createHelicopter();
+    void createGate();
+    void createEnemies();
+    void createWindmills();
+    void createBonusBoxes();
+    void setUpChaseCamera() const;
+    void collectShadowCasters();
+    void buildNodeTree();
+    void createHUD();
+    void fillPostprocessing();
+    void appendSceneObjects();
+    void createSun();
+    void startCountdown() const;
+
+    Vector3D bonusBoxPosition() const;
+
+    std::unique_ptr<PostprocessingShader> pp_;
+    std::unique_ptr<GoochShader> gs1_;
+    std::unique_ptr<GoochShader> gs2_;
+    std::unique_ptr<GoochShader> gs4_;
+    std::unique_ptr<GoochShader> gs5_;
+    std::unique_ptr<GoochShader> gsNo_;
+    // The ship models not taken by the player, in model order.
+    std::vector<std::string> models_;
+    std::unique_ptr<Skybox> skybox_;
+    std::unique_ptr<Octree> terrain_;
+    std::unique_ptr<Octree> buildings_;
+    std::vector<std::unique_ptr<Track>> tracks_;
+    std::vector<std::unique_ptr<Octree>> trackBorders_;
+    std::unique_ptr<Octree> trackBorderCollision_;
+    std::unique_ptr<Playership> ship_;
+    std::unique_ptr<FireParticlesystem> fire_;
+    std::unique_ptr<FireParticlesystem> fire2_;
+    std::unique_ptr<Weapon> weapon_;
+    std::unique_ptr<Octree> heli_;
+    std::unique_ptr<Octree> rearRotor_;
+    std::unique_ptr<Octree> mainRotor_;
+    std::unique_ptr<Octree> gate_;
+    std::vector<std::unique_ptr<Enemyship>> enemies_;
+    std::unique_ptr<Octree> windmills_;
+    std::vector<std::unique_ptr<Octree>> windmillTops_;
+    std::vector<std::unique_ptr<Octree>> bonusBoxes_;
+    std::vector<Octree*> dynamicCasters_;
+    std::vector<Octree*> staticCasters_;
+    std::unique_ptr<HUD> hud_;
+    std::unique_ptr<Light> sun_;
+    // Exactly what this simulation appended to the scene's objects.
+    std::vector<SceneNode*> sceneObjects_;
+};
