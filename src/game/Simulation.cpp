@@ -149,11 +149,6 @@ constexpr Vector3D kSunPosition = {0.0f, 7000.0f, 0.0f};
 constexpr int16_t kShipShadowMapSize = 512;
 constexpr int16_t kWorldShadowMapSize = 2048;
 
-bool isLineHit(Vector3D point)
-{
-    return point.x != kNoLineHit.x || point.y != kNoLineHit.y || point.z != kNoLineHit.z;
-}
-
 // The raced track's collision border, e.g. "track2border_collision" for trackNum 1.
 std::string borderCollisionName()
 {
@@ -426,7 +421,7 @@ Vector3D Simulation::bonusBoxPosition() const
     const Vector3D p = currentTrack->positionAtIndex(uint16_t(k));
     // The path runs above the road; the box hovers over the road itself.
     const Vector3D road = currentTrack->intersectWithLineStart(p, MakeVector3D(p.x, kBonusProbeBottomY, p.z));
-    if (!isLineHit(road))
+    if (isNoLineHit(road))
         return p;
     return MakeVector3D(p.x, road.y + kBonusHoverHeight, p.z);
 }

@@ -60,30 +60,46 @@ check "an empty resource directory still runs the scene" test "$status" -eq 1
 check "without resolution.txt the window takes the desktop size and quits normally" \
   grep -q "shutting down normally" "$work/err"
 
-# Every track with every ship model over the generated world, four seconds of
-# race each: the countdown through to "GO!". Each run has its own fixed seed,
-# so a failure can be run again as it was.
+# Every track with every ship model over the generated world, through the
+# countdown into the first ticks of the race (the ship is let go in tick 181).
+# Each run has its own fixed seed, so a failure can be run again as it was.
+# The pairs run in a small window, the generated files seen through links:
+# the software renderer these tests run on draws a full-size race frame in
+# about a fifth of a second, and 15 races of that add minutes. One race at the
+# full window size checks the size the player gets.
 world=$(dirname "$game")/resources
 check "the build generated the race world beside the game" test -f "$world/terrain.octree"
-IFS=x read -r width height <"$world/resolution.txt"
+small="$work/small-world"
+mkdir -p "$small"
+for file in "$world"/*; do
+  ln -s "$(realpath "$file")" "$small/"
+done
+rm "$small/resolution.txt"
+echo "400x300" >"$small/resolution.txt"
 shots=${HOVERLINE_E2E_SCREENSHOTS:-$work/shots}
 mkdir -p "$shots"
 
+race() {  # race NAME FRAMES RESOURCES WIDTHxHEIGHT GAME-OPTIONS...
+  local name=$1 frames=$2 resources=$3 size=$4
+  shift 4
+  "$game" "$@" --windowed --frames="$frames" --fixed-step --no-anisotropy --resources="$resources" \
+    --screenshot="$shots/$name.png" >"$work/$name.out" 2>"$work/$name.err"
+  local status=$?
+  check "$name quits with status 1" test "$status" -eq 1
+  check "$name ends with the normal quit" test "$(tail -c 22 "$work/$name.err")" = "shutting down normally"
+  check "$name reports no OpenGL error" lacksLineStarting glError "$work/$name.err"
+  check "$name saves a PNG screenshot" test "$(od -An -c -j1 -N3 "$shots/$name.png" | tr -d ' ')" = "PNG"
+  check "$name's screenshot is the whole window" \
+    test "$(be32 "$shots/$name.png" 16)x$(be32 "$shots/$name.png" 20)" = "$size"
+}
+
 for track in 0 1 2; do
   for ship in 0 1 2 3 4; do
-    race="t${track}s${ship}"
-    "$game" -t"$track" -s"$ship" --windowed --frames=240 --fixed-step --no-anisotropy \
-      --seed="$((10 * track + ship + 1))" --resources="$world" --screenshot="$shots/$race.png" \
-      >"$work/$race.out" 2>"$work/$race.err"
-    status=$?
-    check "$race quits with status 1" test "$status" -eq 1
-    check "$race ends with the normal quit" test "$(tail -c 22 "$work/$race.err")" = "shutting down normally"
-    check "$race reports no OpenGL error" lacksLineStarting glError "$work/$race.err"
-    check "$race saves a PNG screenshot" test "$(od -An -c -j1 -N3 "$shots/$race.png" | tr -d ' ')" = "PNG"
-    check "$race's screenshot is the whole window" \
-      test "$(be32 "$shots/$race.png" 16)x$(be32 "$shots/$race.png" 20)" = "${width}x${height}"
+    race "t${track}s${ship}" 190 "$small" 400x300 -t"$track" -s"$ship" --seed="$((10 * track + ship + 1))"
   done
 done
+IFS=x read -r width height <"$world/resolution.txt"
+race "t0s0-full" 240 "$world" "${width}x${height}" -t0 -s0 --seed=1
 
 echo "$passes passed, $failures failed"
 test "$failures" -eq 0

@@ -19,6 +19,8 @@
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "platform/GLEntryPoints.h"
+#include "platform/Keyboard.h"
+#include "platform/MessageSlot.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 
@@ -95,6 +97,8 @@ protected:
     {
         simulation_.reset();
         scene->setSimulator(nullptr);
+        pressedKeys.clear();
+        frame = 0;
         trackNum = 0;
         shipNum = 0;
         ResourceDirectory::setDirectory(previousDirectory_);
@@ -283,7 +287,7 @@ TEST_P(SimulationTrackGLTest, BonusBoxesHoverOverTheRoadAwayFromTheStart)
             if (p.x != at.x || p.z != at.z)
                 continue;
             const Vector3D road = currentTrack->intersectWithLineStart(p, {p.x, -10000.0f, p.z});
-            found = road.x != kNoLineHit.x && std::fabs(at.y - (road.y + kBonusHover)) < kTolerance;
+            found = !isNoLineHit(road) && std::fabs(at.y - (road.y + kBonusHover)) < kTolerance;
         }
         EXPECT_TRUE(found) << "box " << box << " at (" << at.x << ", " << at.y << ", " << at.z << ")";
     }
@@ -437,6 +441,38 @@ TEST_F(SimulationGLTest, HelicopterFliesItsCircleNoseFirstAfterOneTick)
     // The rotors turn through the ordinary node update.
     expectNear(heli->children()[0]->rotation(), {rearBefore.x + 40.0f, rearBefore.y, rearBefore.z}, "rear rotor");
     expectNear(heli->children()[1]->rotation(), {mainBefore.x, mainBefore.y + 20.0f, mainBefore.z}, "main rotor");
+}
+
+// ------------------------------------------------------------ driving
+
+TEST_P(SimulationTrackGLTest, HeldThrottleDrivesTheShipAwayFromTheGridOnTheRoad)
+{
+    const int track = GetParam();
+    build(track, 0);
+    frame = 0;
+    pressedKeys = {std::to_string(kKeyCodeUp)};
+    const Vector3D start = ship->position();
+    for (int tick = 0; tick < 180; ++tick)
+        scene->update();
+    expectNear(ship->position(), start, "held on the grid through the countdown");
+
+    // Four seconds at full throttle, whole ticks of the assembled world.
+    for (int tick = 0; tick < 240; ++tick) {
+        scene->update();
+        ASSERT_TRUE(std::isfinite(ship->position().x) && std::isfinite(ship->position().z)) << "tick " << frame;
+    }
+    EXPECT_EQ(ship->round(), 1);
+    const Vector3D at = ship->position();
+    const float travelled = std::hypot(at.x - start.x, at.z - start.z);
+    EXPECT_GT(travelled, 200.0f) << "about 2 units per tick once up to speed";
+    EXPECT_GT(ship->currpoint(), 20) << "progress along the track path";
+    EXPECT_LT(ship->currpoint(), currentTrack->trackPoints() / 2);
+    const Vector3D road = currentTrack->intersectWithLineStart(at, MakeVector3D(at.x, -10000.0f, at.z));
+    ASSERT_FALSE(isNoLineHit(road)) << "still over the road";
+    EXPECT_NEAR(at.y, road.y + 3.0f, 1e-3f) << "hovering";
+    EXPECT_NE(tmpMsg->text, "Wrong Way!");
+    EXPECT_GE(ship->placing(), 1);
+    EXPECT_LE(ship->placing(), 9);
 }
 
 // ------------------------------------------------------------ taking it down

@@ -31,7 +31,9 @@ namespace {
 constexpr double kFairLapRatio = 1.04;
 constexpr double kRoadSmoothing = 420.0;  // units each way the road evens out the ground
 constexpr double kMaxGrade = 0.08;        // steepest climb, rise per unit
-constexpr const char* kFontSource = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The display places its right-hand lines a fixed number of pixels from the
+// window edge; the condensed face keeps "Pos 9 of 9" and the speed inside it.
+constexpr const char* kFontSource = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
 
 std::string trackName(int index)
 {
