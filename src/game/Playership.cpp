@@ -231,12 +231,24 @@ void Playership::collideWithBorder()
         return;
     const Vector3D normal = borderFaceNormal(contact.intersectingFaceNumber);
     SoundPlayer::play("wall");
-    const float incidence = std::fabs(glmComputeVectorAngle3fDeg(&normal.x, &velocity_.x) - kRightAngle);
+    // A face without area has no normal to push along or bounce off.
+    if (glmComputeVectorLength3f(&normal.x) == 0.0f)
+        return;
     pushOut(normal);
-    // A standing ship (or a face without area) has no incidence: the
-    // push-out alone has to free it, and the velocity stays as it was.
-    if (!std::isnan(incidence))
-        bounce(normal, incidence);
+    // A standing ship has no incidence: the push-out alone frees it.
+    if (glmComputeVectorLength3f(&velocity_.x) > 0.0f)
+        bounce(normal, incidenceDegrees(normal));
+}
+
+// |angle(normal, velocity) − 90°|: 90 head-on, 0 grazing. The cosine is
+// clamped, so a velocity exactly along the normal, whose rounded cosine may
+// fall just past −1, still counts as head-on instead of giving no angle.
+float Playership::incidenceDegrees(Vector3D normal) const
+{
+    const float cosine = glmDotProduct3f(&normal.x, &velocity_.x) /
+                         (glmComputeVectorLength3f(&normal.x) * glmComputeVectorLength3f(&velocity_.x));
+    const float angle = std::acos(std::clamp(cosine, -1.0f, 1.0f)) / kRadiansPerDegree;
+    return std::fabs(angle - kRightAngle);
 }
 
 // The face's normal as stored: the border mesh stands at the origin unrotated.
@@ -289,9 +301,9 @@ void Playership::trackProgress()
 {
     const int32_t n = currentTrack->trackPoints();
     const int16_t old = int16_t(currpoint_);
-    currpoint_ -= kSearchBacktrack;
-    if (currpoint_ < 0)
-        currpoint_ += n;
+    // A modulo rather than one wrap: a path of fewer points than the step
+    // back must still land inside it.
+    currpoint_ = ((currpoint_ - kSearchBacktrack) % n + n) % n;
     float best = distanceToTrackpoint(position_, currpoint_);
     for (int32_t walked = 0; walked < n; ++walked) {
         const int32_t next = currpoint_ + 1 >= n ? 0 : currpoint_ + 1;

@@ -81,6 +81,7 @@ private:
     void collideWithBorder();
     Vector3D borderFaceNormal(uint32_t face) const;
     void pushOut(Vector3D normal);
+    float incidenceDegrees(Vector3D normal) const;
     void bounce(Vector3D normal, float incidence);
     void hover();
     void trackProgress();

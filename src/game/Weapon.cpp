@@ -12,6 +12,7 @@
 #include "game/Track.h"
 #include "math/glm.h"
 #include "platform/MessageSlot.h"
+#include "platform/ResourceDirectory.h"
 #include "platform/SoundPlayer.h"
 
 #include <algorithm>
@@ -53,6 +54,9 @@ constexpr float kProbeAbove = 10.0f;
 constexpr float kProbeBottomY = -10000.0f;
 // A ship within this distance on x and on z is hit; height is not compared.
 constexpr float kHitReach = 1.0f;
+// The bolt's sparks are drawn with this image; without it the bolt is invisible.
+constexpr const char* kBoltSprite = "plasma_sprite";
+constexpr const char* kBoltSpriteType = "png";
 
 // Path-point distance truncated toward zero, as the weapons compare it.
 int32_t trackpointDistance(float from, float to)
@@ -63,12 +67,14 @@ int32_t trackpointDistance(float from, float to)
 }  // namespace
 
 Weapon::Weapon()
-    : wps_(std::make_unique<WeaponParticlesystem>(kBoltParticles)),
+    : wps_(ResourceDirectory::pathForResource(kBoltSprite, kBoltSpriteType)
+               ? std::make_unique<WeaponParticlesystem>(kBoltParticles)
+               : nullptr),
       meshShader_(std::make_unique<GoochShader>(GoochShader::FixedPipeline{})),
       bomb_(std::make_unique<Octree>("bomb")),
       missile_(std::make_unique<Octree>("missile"))
 {
-    wps_->setEnabled(false);
+    enableBolt(false);
     bomb_->setEnabled(false);
     missile_->setEnabled(false);
     meshShader_->addChild(bomb_.get());
@@ -83,6 +89,12 @@ Weapon::~Weapon()
     std::vector<SceneNode*> objects = scene->objects();
     objects.erase(std::remove(objects.begin(), objects.end(), meshShader_.get()), objects.end());
     scene->setObjects(objects);
+}
+
+void Weapon::enableBolt(bool enabled) const
+{
+    if (wps_)
+        wps_->setEnabled(enabled);
 }
 
 int32_t Weapon::elapsed() const
@@ -103,7 +115,7 @@ void Weapon::deploy()
         break;
     case kPlasmaBolt:
         launch("plasma");
-        wps_->setEnabled(true);
+        enableBolt(true);
         break;
     case kMissile:
         launch("missiles");
@@ -240,16 +252,17 @@ void Weapon::updateFlight()
         return;
     }
     position_ = MakeVector3D(at.x, surface.y + kSkimHeight, at.z);
-    wps_->setPosition(position_);
+    if (wps_)
+        wps_->setPosition(position_);
     missile_->setPosition(position_);
 
     for (Enemyship* enemy : enemies) {
         const Vector3D e = enemy->position();
-        if (std::fabs(e.x - at.x) >= kHitReach || std::fabs(e.z - at.z) >= kHitReach)
+        if (!(std::fabs(e.x - at.x) < kHitReach && std::fabs(e.z - at.z) < kHitReach))
             continue;
         if (type_ == kPlasmaBolt) {
             enemy->setEnabled(false);
-            wps_->setEnabled(false);
+            enableBolt(false);
             SoundPlayer::play("elemination");
             postMessage("Eliminated Enemy!");
         } else {
@@ -265,7 +278,7 @@ void Weapon::renderNode()
 {
     if (!enabled_)
         return;
-    if (type_ == kPlasmaBolt)
+    if (type_ == kPlasmaBolt && wps_)
         wps_->renderNode();
     else if (type_ == kThunderBomb && elapsed() > kThunderTick)
         drawFlash();

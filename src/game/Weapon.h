@@ -21,10 +21,11 @@ public:
     // Particles of the plasma bolt.
     static constexpr int32_t kBoltParticles = 1000;
 
-    // init: the bolt's particles (disabled), and a fixed-pipeline Gooch node
-    // holding the "bomb" and "missile" meshes (both disabled), appended to
-    // the scene objects; fatal when a mesh is missing. The weapon itself
-    // starts enabled; the world assembly disables it.
+    // init: the bolt's particles (disabled; none without their sprite image
+    // "plasma_sprite", and the bolt then flies unseen), and a fixed-pipeline
+    // Gooch node holding the "bomb" and "missile" meshes (both disabled),
+    // appended to the scene objects; fatal when a mesh is missing. The
+    // weapon itself starts enabled; the world assembly disables it.
     Weapon();
     // Takes the weapon's Gooch node back out of the scene objects.
     ~Weapon() override;
@@ -50,8 +51,9 @@ public:
     Octree& bomb() const { return *bomb_; }
     // The missile mesh, shown while the missile flies.
     Octree& missile() const { return *missile_; }
-    // The plasma bolt's particles, enabled while the bolt flies.
-    WeaponParticlesystem& wps() const { return *wps_; }
+    // The plasma bolt's particles, enabled while the bolt flies; null
+    // without their sprite.
+    WeaponParticlesystem* wps() const { return wps_.get(); }
     // The fixed-pipeline Gooch node that draws the bomb and the missile.
     GoochShader& meshShader() const { return *meshShader_; }
 
@@ -66,6 +68,7 @@ private:
     void updateFlight();
     void hitShipsNearTrackpoint(float trackpoint, int32_t range) const;
     void drawFlash() const;
+    void enableBolt(bool enabled) const;
 
     WeaponType type_ = kRockets;
     int32_t startFrame_ = 0;

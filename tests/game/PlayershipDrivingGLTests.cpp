@@ -244,6 +244,36 @@ TEST_F(PlayershipDrivingGLTest, BorderHitsPushOutAndBounceByTheirIncidence)
     }
 }
 
+TEST_F(PlayershipDrivingGLTest, HeadOnHitOnADiagonalWallStopsTheShipAtEverySpeed)
+{
+    // Velocity and normal exactly opposed: their rounded cosine often falls
+    // just past −1 on a diagonal, which must still count as head-on.
+    const float root = float(std::sqrt(0.5));
+    for (float speed : {0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f}) {  // slower than the proxy is thick
+        buildBorder(TestMeshes::quad({45, -10, -5}, {-50, 0, 50}, {0, 30, 0}));  // facing (−1, 0, −1)
+        const float along = 20.0f - 0.55f * root;  // proxy 0.05 off the wall
+        Playership& ship = racingShip(along, {speed * root, 0, speed * root}, -135.0f);
+        ship.setPosition({along, 3, along});
+        tick(ship);
+        EXPECT_EQ(ship.velocity().x, 0.0f) << "speed " << speed;
+        EXPECT_EQ(ship.velocity().z, 0.0f) << "speed " << speed;
+        EXPECT_FALSE(touchesBorder(ship)) << "speed " << speed;
+    }
+}
+
+TEST_F(PlayershipDrivingGLTest, ProgressStaysOnAPathShorterThanItsSearch)
+{
+    buildTrack(straightPath(3));
+    Playership& ship = buildShip({1, 3, 0});
+    ship.setRotation({0, kFacingPlusX, 0});
+    ship.setRound(1);
+    ship.setCurrpoint(1);
+    frame = kFirstRacingFrame;
+    tick(ship);
+    EXPECT_GE(ship.currpoint(), 0);
+    EXPECT_LT(ship.currpoint(), 3);
+}
+
 TEST_F(PlayershipDrivingGLTest, BorderContactAtAStandstillOnlyPushesOut)
 {
     buildBorder(wallFacingMinusX(20.0f));

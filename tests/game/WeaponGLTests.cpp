@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,9 @@ TEST_F(WeaponGLTest, HangsItsMeshesUnderItsOwnShadingNodeInTheScene)
     EXPECT_EQ(weapon->missile().name(), "missile");
     EXPECT_FALSE(weapon->bomb().enabled());
     EXPECT_FALSE(weapon->missile().enabled());
-    EXPECT_FALSE(weapon->wps().enabled());
-    EXPECT_EQ(weapon->wps().particleCount(), Weapon::kBoltParticles);
+    ASSERT_NE(weapon->wps(), nullptr);
+    EXPECT_FALSE(weapon->wps()->enabled());
+    EXPECT_EQ(weapon->wps()->particleCount(), Weapon::kBoltParticles);
 
     weapon.reset();
     EXPECT_TRUE(scene->objects().empty()) << "the shading node leaves with the weapon";
@@ -293,7 +295,7 @@ TEST_F(WeaponGLTest, PlasmaBoltEliminatesEveryShipItReachesInOneUpdate)
     Enemyship& right = addEnemy({30.8f, 2, -0.5f}, 30.0f);
     Enemyship& ahead = addEnemy({60, 2, 0}, 60.0f);
     deploy(kPlasmaBolt, {10, 3, 0}, {1.5f, 0, 0});
-    EXPECT_TRUE(weapon->wps().enabled());
+    EXPECT_TRUE(weapon->wps()->enabled());
     EXPECT_FALSE(weapon->missile().enabled());
     while (weapon->enabled() && elapsed() < 100)
         nextTick();
@@ -301,7 +303,24 @@ TEST_F(WeaponGLTest, PlasmaBoltEliminatesEveryShipItReachesInOneUpdate)
     EXPECT_FALSE(right.enabled());
     EXPECT_TRUE(ahead.enabled());
     EXPECT_FALSE(left.isHit()) << "eliminated, not spun";
-    EXPECT_FALSE(weapon->wps().enabled());
+    EXPECT_FALSE(weapon->wps()->enabled());
+    EXPECT_EQ(tmpMsg->text, "Eliminated Enemy!");
+}
+
+TEST_F(WeaponGLTest, PlasmaBoltWithoutItsSparksStillEliminates)
+{
+    weapon.reset();
+    std::filesystem::remove(resources.path() / "plasma_sprite.png");
+    weapon = std::make_unique<Weapon>();
+    weapon->setEnabled(false);
+    EXPECT_EQ(weapon->wps(), nullptr);
+    Enemyship& target = addEnemy({30.5f, 2, 0.5f}, 30.0f);
+    deploy(kPlasmaBolt, {10, 3, 0}, {1.5f, 0, 0});
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    weapon->render();
+    while (weapon->enabled() && elapsed() < 100)
+        nextTick();
+    EXPECT_FALSE(target.enabled());
     EXPECT_EQ(tmpMsg->text, "Eliminated Enemy!");
 }
 
@@ -338,7 +357,7 @@ TEST_F(WeaponGLTest, RocketsAndMinesOnlyEnableTheNode)
         EXPECT_TRUE(weapon->enabled()) << "type " << type;
         EXPECT_FALSE(weapon->bomb().enabled());
         EXPECT_FALSE(weapon->missile().enabled());
-        EXPECT_FALSE(weapon->wps().enabled());
+        EXPECT_FALSE(weapon->wps()->enabled());
         EXPECT_EQ(qdEnabled, 0);
         EXPECT_EQ(suEnabled, 0);
         EXPECT_EQ(weapon->position().x, 10.0f);
