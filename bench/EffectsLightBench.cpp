@@ -10,6 +10,7 @@
 #include "engine/Light.h"
 #include "engine/Octree.h"
 #include "engine/Scene.h"
+#include "octree/MeshShapes.h"
 #include "octree/OctreeBuilder.h"
 #include "platform/GLEntryPoints.h"
 #include "platform/Preferences.h"
@@ -41,42 +42,16 @@ constexpr int16_t kShipMapSize = 512;     // texels, as the race's first dynamic
 constexpr int16_t kWorldMapSize = 2048;   // texels, as the race's other two maps
 constexpr int kWarmUpFrames = 30;
 
-using Vec3 = std::array<float, 3>;
-
 std::filesystem::path sourceResources()
 {
     return std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
-}
-
-// A grid of n × n quads spanning corner .. corner + u + v, facing u × v.
-void addQuads(TriangleMesh& mesh, Vec3 corner, Vec3 u, Vec3 v, int n)
-{
-    const Vec3 normal = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-    const uint32_t first = uint32_t(mesh.vertices.size());
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) {
-            MeshVertex vertex{};
-            for (int k = 0; k < 3; ++k) {
-                vertex.position[k] = corner[k] + float(i) / n * u[k] + float(j) / n * v[k];
-                vertex.normal[k] = normal[k] / length;
-            }
-            mesh.vertices.push_back(vertex);
-        }
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const uint32_t p = first + uint32_t(j * (n + 1) + i), q = p + 1, r = q + uint32_t(n + 1),
-                           s = p + uint32_t(n + 1);
-            mesh.faces.push_back({p, q, r});
-            mesh.faces.push_back({p, r, s});
-        }
 }
 
 TriangleMesh ground()
 {
     TriangleMesh mesh;
     const float s = kGroundHalfSize;
-    addQuads(mesh, {-s, 0, s}, {2 * s, 0, 0}, {0, 0, -2 * s}, kGroundQuadsPerSide);
+    MeshShapes::addQuadGrid(mesh, {-s, 0, s}, {2 * s, 0, 0}, {0, 0, -2 * s}, kGroundQuadsPerSide);
     return mesh;
 }
 
@@ -84,12 +59,12 @@ TriangleMesh block()
 {
     TriangleMesh mesh;
     const float h = kBlockHalfSize, d = 2 * h;
-    addQuads(mesh, {-h, -h, h}, {d, 0, 0}, {0, d, 0}, 1);
-    addQuads(mesh, {h, -h, -h}, {-d, 0, 0}, {0, d, 0}, 1);
-    addQuads(mesh, {h, -h, h}, {0, 0, -d}, {0, d, 0}, 1);
-    addQuads(mesh, {-h, -h, -h}, {0, 0, d}, {0, d, 0}, 1);
-    addQuads(mesh, {-h, h, h}, {d, 0, 0}, {0, 0, -d}, 1);
-    addQuads(mesh, {-h, -h, -h}, {d, 0, 0}, {0, 0, d}, 1);
+    MeshShapes::addQuadGrid(mesh, {-h, -h, h}, {d, 0, 0}, {0, d, 0}, 1);
+    MeshShapes::addQuadGrid(mesh, {h, -h, -h}, {-d, 0, 0}, {0, d, 0}, 1);
+    MeshShapes::addQuadGrid(mesh, {h, -h, h}, {0, 0, -d}, {0, d, 0}, 1);
+    MeshShapes::addQuadGrid(mesh, {-h, -h, -h}, {0, 0, d}, {0, d, 0}, 1);
+    MeshShapes::addQuadGrid(mesh, {-h, h, h}, {d, 0, 0}, {0, 0, -d}, 1);
+    MeshShapes::addQuadGrid(mesh, {-h, -h, -h}, {d, 0, 0}, {0, 0, d}, 1);
     return mesh;
 }
 

@@ -60,30 +60,23 @@ FireParticlesystem::FireParticlesystem(int32_t particleCount)
 void FireParticlesystem::initParticles()
 {
     loadSprite(kSpriteName);
-    float* position = positions();
-    float* velocity = velocities();
-    for (int32_t i = 0; i < particleCount(); ++i, position += kComponents, velocity += kComponents) {
+    forEachParticle([](float* position, float* velocity) {
         spawnPosition(position);
         spawnVelocity(velocity);
-    }
+    });
     AABBOrigin_ = kBoxOrigin;
     AABBExtent_ = kBoxExtent;
 }
 
 void FireParticlesystem::updateParticles()
 {
-    float* position = positions();
-    const float* velocity = velocities();
-    for (int32_t i = 0; i < particleCount(); ++i, position += kComponents, velocity += kComponents) {
+    forEachParticle([](float* position, const float* velocity) {
         // A restarted particle keeps the speed it was born with.
-        if (position[2] > kTipZ) {
+        if (position[2] > kTipZ)
             spawnPosition(position);
-            continue;
-        }
-        position[0] += velocity[0];
-        position[1] += velocity[1];
-        position[2] += velocity[2];
-    }
+        else
+            stepParticle(position, velocity);
+    });
     setPointSizeFromCameraDistance();
 }
 

@@ -63,6 +63,22 @@ protected:
 
     // Loads the "png" resource `name` as the sprite; fatal when it cannot be loaded.
     void loadSprite(const char* name);
+    // Calls step(position, velocity) with the three floats of each particle in turn.
+    template <typename Step>
+    void forEachParticle(Step step)
+    {
+        float* position = positions();
+        float* velocity = velocities();
+        for (int32_t i = 0; i < particleCount(); ++i, position += kComponents, velocity += kComponents)
+            step(position, velocity);
+    }
+    // Moves `position` by one step of `velocity`.
+    static void stepParticle(float* position, const float* velocity)
+    {
+        position[0] += velocity[0];
+        position[1] += velocity[1];
+        position[2] += velocity[2];
+    }
 
     Vector3D AABBOrigin_;
     Vector3D AABBExtent_;

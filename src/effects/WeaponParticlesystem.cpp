@@ -58,32 +58,26 @@ WeaponParticlesystem::WeaponParticlesystem(int32_t particleCount) : Particlesyst
 void WeaponParticlesystem::initParticles()
 {
     loadSprite(kSpriteName);
-    float* position = positions();
-    float* velocity = velocities();
-    for (int32_t i = 0; i < particleCount(); ++i, position += kComponents, velocity += kComponents) {
+    forEachParticle([](float* position, float* velocity) {
         spawnPosition(position);
         spawnVelocity(velocity);
         // Spread the first sparks over the whole tail, so the bolt has its
         // full length from the first frame it is drawn.
         position[2] += RandomFloatBetween(0.0f, kTailEndZ - kBallRadius);
-    }
+    });
     AABBOrigin_ = kBoxOrigin;
     AABBExtent_ = kBoxExtent;
 }
 
 void WeaponParticlesystem::updateParticles()
 {
-    float* position = positions();
-    float* velocity = velocities();
-    for (int32_t i = 0; i < particleCount(); ++i, position += kComponents, velocity += kComponents) {
+    forEachParticle([](float* position, float* velocity) {
         if (leftTheTail(position)) {
             spawnPosition(position);
             spawnVelocity(velocity);
-            continue;
+        } else {
+            stepParticle(position, velocity);
         }
-        position[0] += velocity[0];
-        position[1] += velocity[1];
-        position[2] += velocity[2];
-    }
+    });
     glPointSize(kPointSize);
 }

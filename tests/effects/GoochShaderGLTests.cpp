@@ -9,11 +9,13 @@
 #include "engine/Scene.h"
 #include "engine/WeaponGlobals.h"
 #include "math/glm.h"
+#include "octree/MeshShapes.h"
 #include "octree/OctreeBuilder.h"
 #include "platform/Color.h"
 #include "platform/GLEntryPoints.h"
 #include "platform/Preferences.h"
 #include "platform/Screenshot.h"
+#include "support/GLQueries.h"
 #include "support/PngFixtures.h"
 #include "support/TempResourceDirectory.h"
 
@@ -32,6 +34,9 @@
 
 namespace {
 
+using GLQueries::uniformFloats;
+using GLQueries::uniformInt;
+
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
 constexpr float kTolerance = 1e-5f;
@@ -46,38 +51,12 @@ using Pixel = std::array<int, 3>;
 
 // ------------------------------------------------------------ meshes
 
-// A grid of n × n quads spanning corner .. corner + u + v, facing u × v.
-void addQuads(TriangleMesh& mesh, Vec3 corner, Vec3 u, Vec3 v, int n)
-{
-    const Vec3 normal = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-    const uint32_t first = uint32_t(mesh.vertices.size());
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) {
-            const float a = float(i) / n, b = float(j) / n;
-            MeshVertex vertex{};
-            for (int k = 0; k < 3; ++k) {
-                vertex.position[k] = corner[k] + a * u[k] + b * v[k];
-                vertex.normal[k] = normal[k] / length;
-            }
-            vertex.texCoord[0] = a;
-            vertex.texCoord[1] = b;
-            mesh.vertices.push_back(vertex);
-        }
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const uint32_t p = first + uint32_t(j * (n + 1) + i), q = p + 1, r = q + uint32_t(n + 1), s = p + uint32_t(n + 1);
-            mesh.faces.push_back({p, q, r});
-            mesh.faces.push_back({p, r, s});
-        }
-}
-
 // A horizontal square of side 2·span centred on (0, height, 0), facing up.
 TriangleMesh ground(float span, int n, bool textured = false)
 {
     TriangleMesh mesh;
     mesh.textured = textured;
-    addQuads(mesh, {-span, 0, span}, {2 * span, 0, 0}, {0, 0, -2 * span}, n);
+    MeshShapes::addQuadGrid(mesh, {-span, 0, span}, {2 * span, 0, 0}, {0, 0, -2 * span}, n);
     return mesh;
 }
 
@@ -86,44 +65,16 @@ TriangleMesh box(Vec3 low, Vec3 high)
 {
     TriangleMesh mesh;
     const Vec3 d = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
-    addQuads(mesh, {low[0], low[1], high[2]}, {d[0], 0, 0}, {0, d[1], 0}, 1);    // +z
-    addQuads(mesh, {high[0], low[1], low[2]}, {-d[0], 0, 0}, {0, d[1], 0}, 1);   // -z
-    addQuads(mesh, {high[0], low[1], high[2]}, {0, 0, -d[2]}, {0, d[1], 0}, 1);  // +x
-    addQuads(mesh, {low[0], low[1], low[2]}, {0, 0, d[2]}, {0, d[1], 0}, 1);     // -x
-    addQuads(mesh, {low[0], high[1], high[2]}, {d[0], 0, 0}, {0, 0, -d[2]}, 1);  // +y
-    addQuads(mesh, {low[0], low[1], low[2]}, {d[0], 0, 0}, {0, 0, d[2]}, 1);     // -y
+    MeshShapes::addQuadGrid(mesh, {low[0], low[1], high[2]}, {d[0], 0, 0}, {0, d[1], 0}, 1);    // +z
+    MeshShapes::addQuadGrid(mesh, {high[0], low[1], low[2]}, {-d[0], 0, 0}, {0, d[1], 0}, 1);   // -z
+    MeshShapes::addQuadGrid(mesh, {high[0], low[1], high[2]}, {0, 0, -d[2]}, {0, d[1], 0}, 1);  // +x
+    MeshShapes::addQuadGrid(mesh, {low[0], low[1], low[2]}, {0, 0, d[2]}, {0, d[1], 0}, 1);     // -x
+    MeshShapes::addQuadGrid(mesh, {low[0], high[1], high[2]}, {d[0], 0, 0}, {0, 0, -d[2]}, 1);  // +y
+    MeshShapes::addQuadGrid(mesh, {low[0], low[1], low[2]}, {d[0], 0, 0}, {0, 0, d[2]}, 1);     // -y
     return mesh;
 }
 
 // ------------------------------------------------------------ reading GL back
-
-template <typename Function>
-Function entryPoint(const char* name)
-{
-    return reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
-}
-
-std::vector<float> uniformFloats(GLuint program, const char* name, std::size_t count)
-{
-    static const auto get = entryPoint<PFNGLGETUNIFORMFVPROC>("glGetUniformfv");
-    std::vector<float> values(count, -99.0f);
-    const GLint location = glGetUniformLocation(program, name);
-    EXPECT_NE(location, -1) << name << " is declared and used by the sources";
-    if (location != -1)
-        get(program, location, values.data());
-    return values;
-}
-
-GLint uniformInt(GLuint program, const char* name)
-{
-    static const auto get = entryPoint<PFNGLGETUNIFORMIVPROC>("glGetUniformiv");
-    GLint value = -99;
-    const GLint location = glGetUniformLocation(program, name);
-    EXPECT_NE(location, -1) << name << " is declared and used by the sources";
-    if (location != -1)
-        get(program, location, &value);
-    return value;
-}
 
 void expectFloatsNear(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance,
                       const std::string& what)

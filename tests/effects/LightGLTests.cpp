@@ -4,12 +4,13 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Light.h"
 #include "engine/Octree.h"
+#include "octree/MeshShapes.h"
 #include "octree/OctreeBuilder.h"
 #include "platform/GLEntryPoints.h"
 #include "platform/Preferences.h"
+#include "support/GLQueries.h"
 #include "support/OctreeFileWriter.h"
 #include "support/TempResourceDirectory.h"
-#include "support/TestMeshes.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace {
+
+using GLQueries::entryPoint;
 
 using Matrix = std::array<float, 16>;
 constexpr int kWindowWidth = 640;
@@ -52,7 +55,7 @@ public:
     std::vector<int16_t> passes;
 };
 
-using TestMeshes::box;
+using MeshShapes::box;
 
 // A one-node mesh whose root box is exactly `origin` + `extent`, whatever its face.
 std::vector<uint8_t> meshWithRootBox(std::array<float, 3> origin, std::array<float, 3> extent)
@@ -140,12 +143,6 @@ std::vector<float> depthTexels(const ShadowCasterRecord& record)
     glBindTexture(GL_TEXTURE_2D, record.texture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, texels.data());
     return texels;
-}
-
-template <typename Function>
-Function entryPoint(const char* name)
-{
-    return reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
 }
 
 GLint textureParameter(GLuint texture, GLenum parameter)

@@ -274,10 +274,7 @@ protected:
 
     void writeSprite(const std::string& name, const PngFixtures::Pattern& pattern)
     {
-        const auto image = PngFixtures::makeImage(PngFixtures::Layout::kRgb8, kSpriteSize, kSpriteSize, pattern);
-        const std::string fixture = PngFixtures::write(image, "particles-" + name + ".png");
-        std::filesystem::copy_file(fixture, resources.path() / (name + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
+        resources.writePng(name, PngFixtures::makeImage(PngFixtures::Layout::kRgb8, kSpriteSize, kSpriteSize, pattern));
     }
 
     static void resetCamera()

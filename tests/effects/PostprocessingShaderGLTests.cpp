@@ -9,6 +9,7 @@
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/Screenshot.h"
+#include "support/GLQueries.h"
 #include "support/TempResourceDirectory.h"
 
 #include <SDL.h>
@@ -25,6 +26,9 @@
 #include <vector>
 
 namespace {
+
+using GLQueries::uniformFloats;
+using GLQueries::uniformInt;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -46,34 +50,6 @@ constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 std::string sourceResources()
 {
     return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources").string();
-}
-
-template <typename Function>
-Function entryPoint(const char* name)
-{
-    return reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
-}
-
-std::vector<float> uniformFloats(GLuint program, const char* name, std::size_t count)
-{
-    static const auto get = entryPoint<PFNGLGETUNIFORMFVPROC>("glGetUniformfv");
-    std::vector<float> values(count, -12345.0f);
-    const GLint location = glGetUniformLocation(program, name);
-    EXPECT_NE(location, -1) << name << " is not declared by the game's program";
-    if (location != -1)
-        get(program, location, values.data());
-    return values;
-}
-
-GLint uniformInt(GLuint program, const char* name)
-{
-    static const auto get = entryPoint<PFNGLGETUNIFORMIVPROC>("glGetUniformiv");
-    GLint value = -12345;
-    const GLint location = glGetUniformLocation(program, name);
-    EXPECT_NE(location, -1) << name << " is not declared by the game's program";
-    if (location != -1)
-        get(program, location, &value);
-    return value;
 }
 
 Matrix transposed(const Matrix& m)
@@ -305,7 +281,7 @@ GLint rectangleParameter(GLuint texture, GLenum parameter)
 
 GLint attachedName(GLuint framebuffer, GLenum attachment)
 {
-    static const auto get = entryPoint<PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVEXTPROC>(
+    static const auto get = GLQueries::entryPoint<PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVEXTPROC>(
         "glGetFramebufferAttachmentParameterivEXT");
     GLint name = -1;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);

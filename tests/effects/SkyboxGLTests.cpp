@@ -123,12 +123,10 @@ protected:
 
     void writeFaceImage(std::size_t face, const std::string& name)
     {
-        const auto image = PngFixtures::makeImage(
-            PngFixtures::Layout::kRgb8, kFaceImageSize, kFaceImageSize,
-            [face](uint32_t x, uint32_t y, uint32_t channel) { return quadrantChannel(face, x, y, channel); });
-        const std::string fixture = PngFixtures::write(image, "sky-" + name + ".png");
-        std::filesystem::copy_file(fixture, resources.path() / (name + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
+        resources.writePng(name, PngFixtures::makeImage(PngFixtures::Layout::kRgb8, kFaceImageSize, kFaceImageSize,
+                                                        [face](uint32_t x, uint32_t y, uint32_t channel) {
+                                                            return quadrantChannel(face, x, y, channel);
+                                                        }));
     }
 
     static void resetCamera()

@@ -5,6 +5,7 @@
 #include "engine/ResourceLoaders.h"
 
 #include "platform/GLEntryPoints.h"
+#include "support/GLQueries.h"
 #include "support/PngFixtures.h"
 
 #include <SDL.h>
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+using GLQueries::entryPoint;
 
 constexpr GLint kViewportWidth = 640;
 constexpr GLint kViewportHeight = 480;
@@ -88,13 +91,6 @@ Matrix currentMatrix(GLenum which)
     Matrix m;
     glGetFloatv(which, m.data());
     return m;
-}
-
-// An OpenGL function the engine's entry-point table does not carry.
-template <typename Function>
-Function entryPoint(const char* name)
-{
-    return reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
 }
 
 GLint integerState(GLenum which)

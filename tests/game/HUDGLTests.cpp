@@ -308,11 +308,8 @@ protected:
     void writeFireSprite()
     {
         constexpr uint32_t kSpriteSize = 4;
-        const auto image = PngFixtures::makeImage(PngFixtures::Layout::kRgb8, kSpriteSize, kSpriteSize,
-                                                  [](uint32_t, uint32_t, uint32_t) { return uint8_t(200); });
-        std::filesystem::copy_file(PngFixtures::write(image, "hud-fire_sprite.png"),
-                                   resources.path() / "fire_sprite.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+        resources.writePng("fire_sprite", PngFixtures::makeImage(PngFixtures::Layout::kRgb8, kSpriteSize, kSpriteSize,
+                                                                 [](uint32_t, uint32_t, uint32_t) { return uint8_t(200); }));
     }
 
     // One frame of the display alone over a black window, read back.

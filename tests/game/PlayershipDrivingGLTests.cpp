@@ -45,7 +45,7 @@ double horizontalLength(Vector3D v)
 // A wall across the road at x = `x`, facing back towards −x.
 TriangleMesh wallFacingMinusX(float x)
 {
-    return TestMeshes::quad({x, -10, 50}, {0, 30, 0}, {0, 0, -100});
+    return MeshShapes::quad({x, -10, 50}, {0, 30, 0}, {0, 0, -100});
 }
 
 class PlayershipDrivingGLTest : public RaceFixture {
@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         RaceFixture::SetUp();
-        resources.write("bonus.octree", buildOctree(TestMeshes::box({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f})));
+        resources.write("bonus.octree", buildOctree(MeshShapes::box({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f})));
     }
     void TearDown() override
     {
@@ -250,7 +250,7 @@ TEST_F(PlayershipDrivingGLTest, HeadOnHitOnADiagonalWallStopsTheShipAtEverySpeed
     // just past −1 on a diagonal, which must still count as head-on.
     const float root = float(std::sqrt(0.5));
     for (float speed : {0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f}) {  // slower than the proxy is thick
-        buildBorder(TestMeshes::quad({45, -10, -5}, {-50, 0, 50}, {0, 30, 0}));  // facing (−1, 0, −1)
+        buildBorder(MeshShapes::quad({45, -10, -5}, {-50, 0, 50}, {0, 30, 0}));  // facing (−1, 0, −1)
         const float along = 20.0f - 0.55f * root;  // proxy 0.05 off the wall
         Playership& ship = racingShip(along, {speed * root, 0, speed * root}, -135.0f);
         ship.setPosition({along, 3, along});
@@ -292,7 +292,7 @@ TEST_F(PlayershipDrivingGLTest, ABorderFaceWithoutAreaNeitherHangsNorCorruptsThe
     TriangleMesh sliver;
     sliver.vertices = {{{10, -5, 0}, {0, 1, 0}, {0, 0}}, {{10, 10, 0}, {0, 1, 0}, {0, 0}}, {{10, 2, 0}, {0, 1, 0}, {0, 0}}};
     sliver.faces = {{0, 1, 2}};
-    buildBorder(TestMeshes::merged(sliver, TestMeshes::box({9.9f, -5, -0.1f}, {10.1f, 10, 0.1f})));
+    buildBorder(MeshShapes::merged(sliver, MeshShapes::box({9.9f, -5, -0.1f}, {10.1f, 10, 0.1f})));
     const struct {
         const char* name;
         Vector3D velocity;
@@ -426,9 +426,9 @@ TEST_F(PlayershipDrivingGLTest, PitchFollowsASlopeButNotAJump)
     for (const auto& c : cases) {
         // The line query takes the first face it meets, not the nearest:
         // the road ends where the raised part begins.
-        resources.write("road.octree", buildOctree(TestMeshes::merged(
-                                           TestMeshes::quad({-200, 0, 400}, {211.5f, 0, 0}, {0, 0, -800}),
-                                           TestMeshes::quad({11.5f, c.step, 400}, {588.5f, 0, 0}, {0, 0, -800}))));
+        resources.write("road.octree", buildOctree(MeshShapes::merged(
+                                           MeshShapes::quad({-200, 0, 400}, {211.5f, 0, 0}, {0, 0, -800}),
+                                           MeshShapes::quad({11.5f, c.step, 400}, {588.5f, 0, 0}, {0, 0, -800}))));
         Playership& ship = racingShip(10.0f, {1, 0, 0});
         tick(ship);
         EXPECT_NEAR(ship.rotation().x, c.expectedPitch, 0.5f) << "step " << c.step;

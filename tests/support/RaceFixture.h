@@ -8,6 +8,7 @@
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
 #include "game/Track.h"
+#include "octree/MeshShapes.h"
 #include "octree/OctreeBuilder.h"
 #include "platform/Keyboard.h"
 #include "platform/MessageSlot.h"
@@ -15,11 +16,9 @@
 #include "support/PathFileWriter.h"
 #include "support/PngFixtures.h"
 #include "support/TempResourceDirectory.h"
-#include "support/TestMeshes.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,17 +37,17 @@ protected:
 
     void SetUp() override
     {
-        resources.write("road.octree", buildOctree(TestMeshes::quad({kRoadCentreX - kRoadHalfSide, 0, kRoadHalfSide},
+        resources.write("road.octree", buildOctree(MeshShapes::quad({kRoadCentreX - kRoadHalfSide, 0, kRoadHalfSide},
                                                                     {2 * kRoadHalfSide, 0, 0},
                                                                     {0, 0, -2 * kRoadHalfSide})));
-        resources.write("pilot.octree", buildOctree(TestMeshes::box({-0.4f, -0.2f, -1}, {0.4f, 0.2f, 1})));
+        resources.write("pilot.octree", buildOctree(MeshShapes::box({-0.4f, -0.2f, -1}, {0.4f, 0.2f, 1})));
         resources.write("pilot_collision.octree",
-                        buildOctree(TestMeshes::box({-kProxyHalfSide, -kProxyHalfSide, -kProxyHalfSide},
+                        buildOctree(MeshShapes::box({-kProxyHalfSide, -kProxyHalfSide, -kProxyHalfSide},
                                                     {kProxyHalfSide, kProxyHalfSide, kProxyHalfSide})));
-        resources.write("drone.octree", buildOctree(TestMeshes::box({-0.4f, -0.2f, -1}, {0.4f, 0.2f, 1})));
-        resources.write("bomb.octree", buildOctree(TestMeshes::box({-0.3f, -0.3f, -0.3f}, {0.3f, 0.3f, 0.3f})));
-        resources.write("missile.octree", buildOctree(TestMeshes::box({-0.1f, -0.1f, -0.6f}, {0.1f, 0.1f, 0.6f})));
-        resources.write("farwall.octree", buildOctree(TestMeshes::quad({5000, 5000, 5000}, {1, 0, 0}, {0, 1, 0})));
+        resources.write("drone.octree", buildOctree(MeshShapes::box({-0.4f, -0.2f, -1}, {0.4f, 0.2f, 1})));
+        resources.write("bomb.octree", buildOctree(MeshShapes::box({-0.3f, -0.3f, -0.3f}, {0.3f, 0.3f, 0.3f})));
+        resources.write("missile.octree", buildOctree(MeshShapes::box({-0.1f, -0.1f, -0.6f}, {0.1f, 0.1f, 0.6f})));
+        resources.write("farwall.octree", buildOctree(MeshShapes::quad({5000, 5000, 5000}, {1, 0, 0}, {0, 1, 0})));
         writeSprite("fire_sprite");
         writeSprite("plasma_sprite");
         frame = 0;
@@ -145,11 +144,8 @@ protected:
 
     void writeSprite(const std::string& name)
     {
-        const auto image = PngFixtures::makeImage(PngFixtures::Layout::kRgba8, 16, 16,
-                                                  [](uint32_t, uint32_t, uint32_t) { return uint8_t(255); });
-        const std::string fixture = PngFixtures::write(image, "race-" + name + ".png");
-        std::filesystem::copy_file(fixture, resources.path() / (name + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
+        resources.writePng(name, PngFixtures::makeImage(PngFixtures::Layout::kRgba8, 16, 16,
+                                                        [](uint32_t, uint32_t, uint32_t) { return uint8_t(255); }));
     }
 
     TempResourceDirectory resources;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ResourceDirectory.h"
+#include "support/PngFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,12 @@ public:
     {
         std::ofstream file(path_ / fileName, std::ios::binary);
         file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    // Writes `image` as the resource name.png (through the fixture directory).
+    void writePng(const std::string& name, const PngFixtures::Image& image) const
+    {
+        const std::string fixture = PngFixtures::write(image, "resource-" + name + ".png");
+        std::filesystem::copy_file(fixture, path_ / (name + ".png"), std::filesystem::copy_options::overwrite_existing);
     }
     const std::filesystem::path& path() const { return path_; }
 

@@ -3,10 +3,11 @@
 #include "octree/TriangleMesh.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
-// Small meshes made in code for the GL tests.
-namespace TestMeshes {
+// Simple meshes made in code, for tests and benchmarks.
+namespace MeshShapes {
 
 using Point = std::array<float, 3>;
 
@@ -56,6 +57,34 @@ inline TriangleMesh quad(Point corner, Point u, Point v)
     return mesh;
 }
 
+// Appends a grid of n × n quads spanning corner .. corner + u + v, facing
+// u × v, with texture coordinates running 0..1 along u and v.
+inline void addQuadGrid(TriangleMesh& mesh, Point corner, Point u, Point v, int n)
+{
+    const Point normal = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    const uint32_t first = uint32_t(mesh.vertices.size());
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const float a = float(i) / n, b = float(j) / n;
+            MeshVertex vertex{};
+            for (int k = 0; k < 3; ++k) {
+                vertex.position[k] = corner[k] + a * u[k] + b * v[k];
+                vertex.normal[k] = normal[k] / length;
+            }
+            vertex.texCoord[0] = a;
+            vertex.texCoord[1] = b;
+            mesh.vertices.push_back(vertex);
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const uint32_t p = first + uint32_t(j * (n + 1) + i), q = p + 1, r = q + uint32_t(n + 1),
+                           s = p + uint32_t(n + 1);
+            mesh.faces.push_back({p, q, r});
+            mesh.faces.push_back({p, r, s});
+        }
+}
+
 // Both meshes in one, the second's faces after the first's.
 inline TriangleMesh merged(TriangleMesh a, const TriangleMesh& b)
 {
@@ -66,4 +95,4 @@ inline TriangleMesh merged(TriangleMesh a, const TriangleMesh& b)
     return a;
 }
 
-}  // namespace TestMeshes
+}  // namespace MeshShapes
