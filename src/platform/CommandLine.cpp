@@ -13,6 +13,8 @@ namespace {
 
 constexpr int32_t kLastTrack = 2;
 constexpr int32_t kLastShip = 4;
+constexpr int32_t kLastRenderingMode = 3;
+constexpr long long kMostTicksPerFrame = 3600;
 constexpr std::size_t kShortOptionLetter = 1;
 constexpr std::size_t kShortOptionValue = 2;
 constexpr std::string_view kLongOptionPrefix = "--";
@@ -90,6 +92,30 @@ void parseLongOption(std::string_view argument, CommandLineOptions& options)
         parseSwitch(value, text, options.fixedStep, options);
     } else if (name == "--no-anisotropy") {
         parseSwitch(value, text, options.noAnisotropy, options);
+    } else if (name == "--autopilot") {
+        parseSwitch(value, text, options.autopilot, options);
+    } else if (name == "--exit-at-finish") {
+        parseSwitch(value, text, options.exitAtFinish, options);
+    } else if (name == "--no-culling") {
+        parseSwitch(value, text, options.noCulling, options);
+    } else if (name == "--motion-blur") {
+        parseSwitch(value, text, options.motionBlur, options);
+    } else if (name == "--report") {
+        parsePathOption(value, text, options.reportPath, options);
+    } else if (name == "--screenshots") {
+        parsePathOption(value, text, options.screenshotDirectory, options);
+    } else if (name == "--rendering-mode") {
+        const auto mode = value ? wholeNumber(*value, 0, kLastRenderingMode) : std::nullopt;
+        if (mode)
+            options.renderingMode = static_cast<int32_t>(*mode);
+        else
+            options.errors.push_back("Error: " + text + " needs a rendering mode from 0 to 3\n");
+    } else if (name == "--ticks-per-frame") {
+        const auto ticks = value ? wholeNumber(*value, 1, kMostTicksPerFrame) : std::nullopt;
+        if (ticks)
+            options.ticksPerFrame = static_cast<int32_t>(*ticks);
+        else
+            options.errors.push_back("Error: " + text + " needs a tick count from 1 to 3600\n");
     } else if (name == "--resources") {
         parsePathOption(value, text, options.resourceDirectory, options);
     } else if (name == "--screenshot") {
@@ -162,6 +188,19 @@ std::string usageText()
            "  --seed=N         seed the random generator with N instead of the clock\n"
            "  --no-anisotropy  filter the mesh textures without anisotropy (software\n"
            "                   renderers draw much faster without it)\n"
+           "  --autopilot      the computer drives your ship (attract mode) until you\n"
+           "                   press a driving key\n"
+           "  --exit-at-finish quit normally two seconds after the race is finished\n"
+           "  --ticks-per-frame=N  with --fixed-step: run N update ticks per rendered\n"
+           "                   frame, to fast-forward a race (default 1)\n"
+           "  --report=F.json  at the normal quit, write the options, load time, tick\n"
+           "                   and frame times, faces drawn and race results to F.json\n"
+           "  --screenshots=D  write pictures of the race's moments (start.png,\n"
+           "                   halfway.png, finish.png) into the directory D\n"
+           "  --rendering-mode=N  mesh drawing: 0 buffer objects (default), 1 immediate,\n"
+           "                   2 vertex arrays, 3 display lists (F6 cycles them)\n"
+           "  --no-culling     start with view-frustum culling off (F8 toggles it)\n"
+           "  --motion-blur    start with motion blur on (F1 toggles it)\n"
            "  --help           print this text and exit\n"
            "\n"
            "Keys: arrows or keypad 8/4/6 drive, space fires, Escape quits;\n"

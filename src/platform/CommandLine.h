@@ -14,6 +14,14 @@ struct CommandLineOptions {
     bool windowed = false;   // a window instead of the full screen
     bool fixedStep = false;  // one tick and one render per pass, simulated wall clock
     bool noAnisotropy = false;  // textures filtered without anisotropy
+    bool autopilot = false;     // the computer drives the player's ship until a driving key is pressed
+    bool exitAtFinish = false;  // quit normally two seconds after the race is finished
+    bool noCulling = false;     // start with view-frustum culling off
+    bool motionBlur = false;    // start with motion blur on
+    int32_t ticksPerFrame = 1;  // with --fixed-step: update ticks run between two renders
+    std::optional<int32_t> renderingMode;              // starting mesh rendering mode, 0..3
+    std::optional<std::string> reportPath;             // JSON run report written at the normal quit
+    std::optional<std::string> screenshotDirectory;    // pictures of the race's moments
     std::optional<std::string> resourceDirectory;  // --resources=DIR
     std::optional<int32_t> frameLimit;             // quit normally after this many ticks
     std::optional<std::string> screenshotPath;     // PNG of the last frame at that quit

@@ -26,3 +26,6 @@ extern int32_t trackNum;
 
 // Player ship model index chosen on the command line, 0..4.
 extern int32_t shipNum;
+
+// The computer drives the player's ship (attract mode), chosen on the command line.
+extern bool autopilot;

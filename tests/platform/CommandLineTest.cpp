@@ -69,6 +69,27 @@ TEST(CommandLine, LongOptions)
     EXPECT_FALSE(parse({}).frameLimit.has_value());
 }
 
+TEST(CommandLine, AttractAndMeasurementOptions)
+{
+    const CommandLineOptions options =
+        parse({"--autopilot", "--exit-at-finish", "--no-culling", "--motion-blur", "--report=run.json",
+               "--screenshots=shots", "--rendering-mode=3", "--ticks-per-frame=10"});
+    EXPECT_TRUE(options.errors.empty());
+    EXPECT_TRUE(options.autopilot);
+    EXPECT_TRUE(options.exitAtFinish);
+    EXPECT_TRUE(options.noCulling);
+    EXPECT_TRUE(options.motionBlur);
+    EXPECT_EQ(options.reportPath, "run.json");
+    EXPECT_EQ(options.screenshotDirectory, "shots");
+    EXPECT_EQ(options.renderingMode, 3);
+    EXPECT_EQ(options.ticksPerFrame, 10);
+
+    const CommandLineOptions defaults = parse({});
+    EXPECT_FALSE(defaults.autopilot || defaults.exitAtFinish || defaults.noCulling || defaults.motionBlur);
+    EXPECT_FALSE(defaults.reportPath || defaults.screenshotDirectory || defaults.renderingMode);
+    EXPECT_EQ(defaults.ticksPerFrame, 1);
+}
+
 TEST(CommandLine, RejectsOutOfRangeIndicesNamingTheRange)
 {
     struct Case {
@@ -88,7 +109,9 @@ TEST(CommandLine, RejectsMalformedLongOptions)
 {
     for (const char* argument : {"--frames=0", "--frames=ten", "--frames=", "--frames", "--frames=99999999999",
                                  "--seed=-1", "--seed=4294967296", "--windowed=yes", "--help=me",
-                                 "--resources=", "--screenshot"})
+                                 "--resources=", "--screenshot", "--autopilot=1", "--report=", "--report",
+                                 "--screenshots=", "--rendering-mode=4", "--rendering-mode=-1",
+                                 "--rendering-mode=vbo", "--ticks-per-frame=0", "--ticks-per-frame=3601"})
         EXPECT_EQ(parse({argument}).errors.size(), 1u) << argument;
 }
 
@@ -106,7 +129,9 @@ TEST(CommandLine, UsageNamesEveryOption)
 {
     const std::string usage = usageText();
     for (const char* option : {"-tN", "-sN", "-vN", "--windowed", "--resources=", "--frames=", "--screenshot=",
-                               "--fixed-step", "--seed=", "--no-anisotropy", "--help"})
+                               "--fixed-step", "--seed=", "--no-anisotropy", "--autopilot", "--exit-at-finish",
+                               "--ticks-per-frame=", "--report=", "--screenshots=", "--rendering-mode=",
+                               "--no-culling", "--motion-blur", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
