@@ -13,6 +13,8 @@ std::vector<std::string> pressedKeys;
 
 namespace {
 
+uint64_t drivingKeyPressCount = 0;
+
 constexpr int32_t kLastRenderingMode = 3;
 
 // The code a driving key stores in pressedKeys, or 0 for any other key.
@@ -110,9 +112,16 @@ void handleKey(int32_t key, bool down)
     if (key == SDLK_ESCAPE)
         fatal("%s", kShutdownMessage);
     if (const int32_t code = drivingKeyCode(key)) {
+        if (down)
+            ++drivingKeyPressCount;
         updatePressedKeys(code, down);
         return;
     }
     if (down)
         handleFunctionKeyPress(key);
+}
+
+uint64_t drivingKeyPresses()
+{
+    return drivingKeyPressCount;
 }

@@ -15,6 +15,10 @@ constexpr int32_t kKeyCodeSpace = 32;
 // appear more than once (up arrow and keypad 8 both give 63232).
 extern std::vector<std::string> pressedKeys;
 
+// Driving keys pressed on the keyboard since the program started; the
+// autopilot hands the ship over when this changes.
+uint64_t drivingKeyPresses();
+
 // One key event from the event pump: SDL 1.2 key symbol, true on press.
 // Escape quits; driving keys are added to or removed from pressedKeys; the
 // function keys flip the debug settings and announce the change.

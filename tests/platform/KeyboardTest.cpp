@@ -66,6 +66,18 @@ TEST_F(KeyboardTest, ReleasingEitherOfTwoUpKeysRemovesBoth)
     EXPECT_TRUE(pressedKeys.empty());
 }
 
+TEST_F(KeyboardTest, OnlyDrivingKeyPressesAreCounted)
+{
+    const uint64_t before = drivingKeyPresses();
+    handleKey(SDLK_F1, true);
+    handleKey(SDLK_a, true);
+    handleKey(SDLK_LEFT, false);
+    EXPECT_EQ(drivingKeyPresses(), before);
+    handleKey(SDLK_SPACE, true);
+    handleKey(SDLK_KP6, true);
+    EXPECT_EQ(drivingKeyPresses(), before + 2);
+}
+
 TEST_F(KeyboardTest, KeysThatDoNotDriveAreNotHeld)
 {
     for (int32_t key : {SDLK_KP2, SDLK_a, SDLK_F7, SDLK_RETURN})
