@@ -8,6 +8,7 @@
 #include "engine/Light.h"
 #include "engine/Octree.h"
 #include "engine/Scene.h"
+#include "game/Autopilot.h"
 #include "game/Enemyship.h"
 #include "game/HUD.h"
 #include "game/Playership.h"
@@ -16,6 +17,7 @@
 #include "game/Weapon.h"
 #include "math/Random.h"
 #include "platform/Color.h"
+#include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/SoundPlayer.h"
 
@@ -29,6 +31,8 @@ namespace {
 
 constexpr int kShipModelCount = 5;
 constexpr int kTrackCount = 3;
+// The autopilot needs a bend to measure: three points at least.
+constexpr std::size_t kFewestAutopilotPoints = 3;
 // Every model but the player's races twice.
 static_assert(2 * (kShipModelCount - 1) == Simulation::kEnemySlots, "one racing line per computer ship");
 
@@ -197,6 +201,7 @@ Simulation::Simulation()
     appendSceneObjects();
     createSun();
     startCountdown();
+    createAutopilot();
 }
 
 Simulation::~Simulation()
@@ -227,11 +232,27 @@ Simulation::~Simulation()
 
 void Simulation::update()
 {
+    if (autopilot_)
+        autopilot_->update();
     heli_->setPosition(helicopterPosition(frame));
     heli_->setRotationFromLookAt(helicopterPosition(frame + 1));
 }
 
 void Simulation::render() {}
+
+void Simulation::createAutopilot()
+{
+    if (!::autopilot)
+        return;
+    std::vector<Vector3D> path;
+    for (uint16_t point = 0; point < currentTrack->trackPoints(); ++point)
+        path.push_back(currentTrack->positionAtIndex(point));
+    if (path.size() < kFewestAutopilotPoints) {
+        logWarning("the track path has too few points to drive by; the autopilot stays off");
+        return;
+    }
+    autopilot_ = std::make_unique<Autopilot>(*ship_, path, enemies);
+}
 
 EnemyGridSlot Simulation::enemyGridSlot(int slot, int32_t trackPoints)
 {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class Autopilot;
 class Enemyship;
 class FireParticlesystem;
 class GoochShader;
@@ -51,7 +52,8 @@ public:
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
 
-    // Moves the helicopter one tick along its circle, nose ahead.
+    // Lets the autopilot choose its keys, when it drives, then moves the
+    // helicopter one tick along its circle, nose ahead.
     void update() override;
     // Nothing: the world draws itself through the scene's objects.
     void render() override;
@@ -86,6 +88,7 @@ private:
     void appendSceneObjects();
     void createSun();
     void startCountdown() const;
+    void createAutopilot();
 
     Vector3D bonusBoxPosition() const;
 
@@ -121,4 +124,6 @@ private:
     std::unique_ptr<Light> sun_;
     // Exactly what this simulation appended to the scene's objects.
     std::vector<SceneNode*> sceneObjects_;
+    // Drives the player's ship in attract mode; null otherwise.
+    std::unique_ptr<Autopilot> autopilot_;
 };

@@ -1,0 +1,217 @@
+#include "game/Autopilot.h"
+
+#include "game/Enemyship.h"
+#include "game/Playership.h"
+#include "game/WeaponType.h"
+#include "math/glm.h"
+#include "platform/Keyboard.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Below this speed the velocity says little about where the ship points, units per tick.
+constexpr float kHeadingFromVelocitySpeed = 0.05f;
+// Full steering lock: ramp 10 over the divisor 500 per unit of (speed + base).
+constexpr float kFullLockRamp = 10.0f;
+constexpr float kSteeringDivisor = 500.0f;
+constexpr float kSteeringBaseSpeed = 0.1f;
+// Pure pursuit: the sideways acceleration that curves the path onto a target
+// at distance L and bearing β is 2 v² sin β / L.
+constexpr float kPursuitGain = 2.0f;
+// A shot needs the target at least this far ahead, so it does not start inside it, units.
+constexpr float kShotMinimumRange = 2.0f;
+// The speed-up waits until the ship is nearly at top speed, share of it.
+constexpr float kSpeedupLaunchShare = 0.9f;
+
+const std::string kUpText = std::to_string(kKeyCodeUp);
+const std::string kLeftText = std::to_string(kKeyCodeLeft);
+const std::string kRightText = std::to_string(kKeyCodeRight);
+const std::string kSpaceText = std::to_string(kKeyCodeSpace);
+
+float flatLength(Vector3D v)
+{
+    return std::hypot(v.x, v.z);
+}
+
+Vector3D flatUnit(Vector3D v)
+{
+    const float length = flatLength(v);
+    return length > 0.0f ? MakeVector3D(v.x / length, 0.0f, v.z / length) : MakeVector3D(0.0f, 0.0f, -1.0f);
+}
+
+}  // namespace
+
+Autopilot::Autopilot(Playership& ship, const std::vector<Vector3D>& trackPath, const std::vector<Enemyship*>& enemies)
+    : ship_(ship), plan_(trackPath), enemies_(enemies), keyPressesSeen_(drivingKeyPresses())
+{
+}
+
+Autopilot::~Autopilot()
+{
+    if (driving_)
+        releaseKeys();
+}
+
+void Autopilot::update()
+{
+    if (!driving_)
+        return;
+    releaseKeys();
+    if (drivingKeyPresses() != keyPressesSeen_) {
+        driving_ = false;
+        return;
+    }
+    holdKeys(decide());
+}
+
+Autopilot::Keys Autopilot::decide() const
+{
+    Keys keys;
+    const Vector3D forward = heading();
+    float targetDistance = 0.0f;
+    const float bearing = bearingToTarget(forward, targetDistance);
+    steer(keys, bearing, targetDistance);
+    keys.up = wantsThrottle(bearing);
+    keys.space = ship_.hasPowerup() && wouldHit(forward);
+    return keys;
+}
+
+Vector3D Autopilot::heading() const
+{
+    const Vector3D velocity = ship_.velocity();
+    if (flatLength(velocity) > kHeadingFromVelocitySpeed)
+        return flatUnit(velocity);
+    return flatUnit(ship_.getLookAt());
+}
+
+float Autopilot::bearingToTarget(Vector3D forward, float& targetDistance) const
+{
+    const float speed = flatLength(ship_.velocity());
+    const float lookAhead = std::max(kMinimumLookAhead, kLookAheadTicks * speed);
+    const Vector3D target = plan_.point(plan_.indexAhead(ship_.currpoint(), lookAhead));
+    const Vector3D position = ship_.position();
+    const float dx = target.x - position.x;
+    const float dz = target.z - position.z;
+    targetDistance = std::hypot(dx, dz);
+    // The ship's right-hand side is (−z, x) of its heading, as its steering pushes.
+    const float sideways = -forward.z * dx + forward.x * dz;
+    const float ahead = forward.x * dx + forward.z * dz;
+    return std::atan2(sideways, ahead) / kRadiansPerDegree;
+}
+
+// Holds the key on the target's side while its ramp is below what the turn
+// asks for, so the ramp settles near the needed push; the other side is let go.
+void Autopilot::steer(Keys& keys, float bearing, float targetDistance) const
+{
+    const float speed = flatLength(ship_.velocity());
+    const float pushPerRamp = (speed + kSteeringBaseSpeed) / kSteeringDivisor;
+    const float wanted = kPursuitGain * speed * speed * std::fabs(std::sin(bearing * kRadiansPerDegree)) /
+                         std::max(targetDistance, kMinimumLookAhead);
+    // Pointing well away, the push is too slow to matter: full lock.
+    const float ramp = std::fabs(bearing) > kThrottleOffAngle ? kFullLockRamp
+                                                               : std::min(wanted / pushPerRamp, kFullLockRamp);
+    if (bearing > 0.0f)
+        keys.right = float(ship_.rt()) < ramp;
+    else if (bearing < 0.0f)
+        keys.left = float(ship_.lt()) < ramp;
+}
+
+bool Autopilot::wantsThrottle(float bearing) const
+{
+    if (std::fabs(bearing) > kThrottleOffAngle)
+        return false;
+    return flatLength(ship_.velocity()) < plan_.speedLimitAt(ship_.currpoint());
+}
+
+bool Autopilot::wouldHit(Vector3D forward) const
+{
+    switch (ship_.powerupType()) {
+    case kMissile:
+    case kPlasmaBolt:
+        return shotLinedUp(forward);
+    case kThunderBomb:
+        return shipsWithinPoints(-kBombReach, kBombReach) >= kCrowd;
+    case kQuakeDisruptor:
+        return shipsWithinPoints(kQuakeNearest, kQuakeFarthest) >= kCrowd;
+    case kSpeedup:
+        return onStraight();
+    default:
+        return true;  // nothing to aim: let it go
+    }
+}
+
+// A shot flies straight on along the heading.
+bool Autopilot::shotLinedUp(Vector3D forward) const
+{
+    const Vector3D position = ship_.position();
+    for (const Enemyship* enemy : enemies_) {
+        if (!enemy->enabled())
+            continue;
+        const float dx = enemy->position().x - position.x;
+        const float dz = enemy->position().z - position.z;
+        const float ahead = forward.x * dx + forward.z * dz;
+        const float aside = -forward.z * dx + forward.x * dz;
+        if (ahead > kShotMinimumRange && ahead < kShotRange && std::fabs(aside) < kShotWidth)
+            return true;
+    }
+    return false;
+}
+
+// Computer ships whose progress lies between `nearest` and `farthest` points
+// ahead of the player (negative: behind), counted round the closed path.
+int Autopilot::shipsWithinPoints(int32_t nearest, int32_t farthest) const
+{
+    const int32_t n = plan_.size();
+    int count = 0;
+    for (const Enemyship* enemy : enemies_) {
+        if (!enemy->enabled())
+            continue;
+        int32_t offset = (int32_t(enemy->nearestTrackpoint()) - ship_.currpoint()) % n;
+        if (offset > n / 2)
+            offset -= n;
+        else if (offset < -n / 2)
+            offset += n;
+        if (offset >= nearest && offset <= farthest)
+            ++count;
+    }
+    return count;
+}
+
+bool Autopilot::onStraight() const
+{
+    if (flatLength(ship_.velocity()) < kSpeedupLaunchShare * PathPlan::kTopSpeed)
+        return false;
+    const int32_t start = ship_.currpoint();
+    int32_t point = start;
+    for (int32_t step = 0; step < plan_.size() && plan_.distanceAlong(start, point) < kStraightLength; ++step) {
+        if (plan_.speedLimitAt(point) < PathPlan::kTopSpeed)
+            return false;
+        point = (point + 1) % plan_.size();
+    }
+    return true;
+}
+
+void Autopilot::releaseKeys()
+{
+    for (const std::string& key : heldKeys_) {
+        const auto entry = std::find(pressedKeys.begin(), pressedKeys.end(), key);
+        if (entry != pressedKeys.end())
+            pressedKeys.erase(entry);
+    }
+    heldKeys_.clear();
+}
+
+void Autopilot::holdKeys(const Keys& keys)
+{
+    if (keys.up)
+        heldKeys_.push_back(kUpText);
+    if (keys.left)
+        heldKeys_.push_back(kLeftText);
+    if (keys.right)
+        heldKeys_.push_back(kRightText);
+    if (keys.space)
+        heldKeys_.push_back(kSpaceText);
+    pressedKeys.insert(pressedKeys.end(), heldKeys_.begin(), heldKeys_.end());
+}

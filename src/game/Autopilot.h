@@ -1,0 +1,89 @@
+#pragma once
+
+#include "game/PathPlan.h"
+#include "math/Vector3D.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Enemyship;
+class Playership;
+
+// Attract mode: drives the player's ship through the same keys a player
+// would hold. Every tick, before the ship's own update, it decides which of
+// up, left, right and space to hold and writes them into `pressedKeys`; the
+// ship's code does the rest unchanged. It steers for a point ahead on the
+// track path, lifts the throttle before bends too tight for its speed and
+// while it points well away from the road ahead (which is also how it comes
+// off a wall), and fires a held power-up when it would hit. The first
+// driving key pressed on the keyboard hands the ship over for good.
+class Autopilot {
+public:
+    // The driving keys held for one tick.
+    struct Keys {
+        bool up = false;     // throttle
+        bool left = false;   // steer left
+        bool right = false;  // steer right
+        bool space = false;  // fire the held power-up
+    };
+
+    // The autopilot looks this far ahead along the path at least, world units.
+    static constexpr float kMinimumLookAhead = 10.0f;
+    // ... and this many ticks of travel ahead.
+    static constexpr float kLookAheadTicks = 7.0f;
+    // Pointing further than this from the road ahead, the throttle stays off, degrees.
+    static constexpr float kThrottleOffAngle = 50.0f;
+    // Missile and bolt: a computer ship this close ahead, units ...
+    static constexpr float kShotRange = 80.0f;
+    // ... and within this distance of the line of fire, units.
+    static constexpr float kShotWidth = 0.9f;
+    // Thunder bomb: ships within this many path points of the player.
+    static constexpr int32_t kBombReach = 25;
+    // Quake: ships between these path points ahead of the player.
+    static constexpr int32_t kQuakeNearest = 20;
+    static constexpr int32_t kQuakeFarthest = 110;
+    // Bomb and quake wait for at least this many ships in reach.
+    static constexpr int kCrowd = 2;
+    // Speed-up: the path ahead needs no braking over this distance, units.
+    static constexpr float kStraightLength = 250.0f;
+
+    // Drives `ship` round the path of the track it races; `enemies` are the
+    // computer ships it aims at. All three outlive the autopilot.
+    Autopilot(Playership& ship, const std::vector<Vector3D>& trackPath, const std::vector<Enemyship*>& enemies);
+    // Takes its keys back out of pressedKeys while it still drives.
+    ~Autopilot();
+    Autopilot(const Autopilot&) = delete;
+    Autopilot& operator=(const Autopilot&) = delete;
+
+    // One tick: hands over if a driving key was pressed since the last one,
+    // otherwise replaces its keys in pressedKeys by this tick's decision.
+    void update();
+    // It still drives the ship.
+    bool driving() const { return driving_; }
+    // The keys it would hold for the ship's present state.
+    Keys decide() const;
+    // The plan of the path it drives.
+    const PathPlan& plan() const { return plan_; }
+
+private:
+    // Where the ship points, level and of unit length.
+    Vector3D heading() const;
+    // The signed turn from the heading to the target ahead, degrees (positive: right).
+    float bearingToTarget(Vector3D heading, float& targetDistance) const;
+    void steer(Keys& keys, float bearing, float targetDistance) const;
+    bool wantsThrottle(float bearing) const;
+    bool wouldHit(Vector3D heading) const;
+    bool shotLinedUp(Vector3D heading) const;
+    int shipsWithinPoints(int32_t nearest, int32_t farthest) const;
+    bool onStraight() const;
+    void releaseKeys();
+    void holdKeys(const Keys& keys);
+
+    Playership& ship_;
+    PathPlan plan_;
+    const std::vector<Enemyship*>& enemies_;
+    bool driving_ = true;
+    uint64_t keyPressesSeen_;
+    std::vector<std::string> heldKeys_;  // the entries it put into pressedKeys
+};

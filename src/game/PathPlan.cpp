@@ -1,0 +1,115 @@
+#include "game/PathPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+// The ship's sideways push at full lock is kFullLockPerSpeed × (speed + kSteeringBaseSpeed)
+// per tick: ramp 10 over the steering divisor 500.
+constexpr float kFullLockPerSpeed = 10.0f / 500.0f;
+constexpr float kSteeringBaseSpeed = 0.1f;
+// Radius given to a stretch that does not bend at all, world units.
+constexpr float kStraightRadius = 1.0e6f;
+constexpr int32_t kMinimumPoints = 3;
+// The speed limits settle after sweeping the closed path backwards this often.
+constexpr int kPlanningSweeps = 2;
+
+float flatDistance(Vector3D a, Vector3D b)
+{
+    return std::hypot(b.x - a.x, b.z - a.z);
+}
+
+// Turn in radians from direction a→b to direction b→c, seen from above.
+float turnAngle(Vector3D a, Vector3D b, Vector3D c)
+{
+    const float inX = b.x - a.x, inZ = b.z - a.z;
+    const float outX = c.x - b.x, outZ = c.z - b.z;
+    return std::fabs(std::atan2(inX * outZ - inZ * outX, inX * outX + inZ * outZ));
+}
+
+}  // namespace
+
+PathPlan::PathPlan(const std::vector<Vector3D>& points) : points_(points)
+{
+    if (int32_t(points_.size()) < kMinimumPoints)
+        throw std::invalid_argument("a path plan needs at least three points");
+    measureDistances();
+    measureBends();
+    planSpeeds();
+}
+
+int32_t PathPlan::wrapped(int32_t index) const
+{
+    const int32_t n = size();
+    return (index % n + n) % n;
+}
+
+void PathPlan::measureDistances()
+{
+    along_.resize(points_.size());
+    float distance = 0.0f;
+    for (int32_t i = 0; i < size(); ++i) {
+        along_[std::size_t(i)] = distance;
+        distance += flatDistance(point(i), point(wrapped(i + 1)));
+    }
+    length_ = distance;
+}
+
+float PathPlan::distanceAlong(int32_t from, int32_t to) const
+{
+    const float d = along_[std::size_t(wrapped(to))] - along_[std::size_t(wrapped(from))];
+    return d < 0.0f ? d + length_ : d;
+}
+
+int32_t PathPlan::indexAhead(int32_t index, float distance) const
+{
+    int32_t ahead = wrapped(index);
+    float covered = 0.0f;
+    for (int32_t step = 0; step < size() && covered < distance; ++step) {
+        const int32_t next = wrapped(ahead + 1);
+        covered += flatDistance(point(ahead), point(next));
+        ahead = next;
+    }
+    return ahead;
+}
+
+// The bend at a point is the turn between the stretches kBendHalfSpan
+// behind and ahead of it, spread over their length.
+void PathPlan::measureBends()
+{
+    radius_.resize(points_.size());
+    for (int32_t i = 0; i < size(); ++i) {
+        int32_t behind = wrapped(i - 1);
+        while (behind != i && distanceAlong(behind, i) < kBendHalfSpan)
+            behind = wrapped(behind - 1);
+        const int32_t ahead = indexAhead(i, kBendHalfSpan);
+        const float angle = turnAngle(point(behind), point(i), point(ahead));
+        const float span = distanceAlong(behind, ahead);
+        radius_[std::size_t(i)] = angle > 0.0f ? std::min(span / angle, kStraightRadius) : kStraightRadius;
+    }
+}
+
+float PathPlan::cornerSpeed(float radius)
+{
+    // v² = share × lock × (v + base) × r, solved for v.
+    const float c = kPlannedSteeringShare * kFullLockPerSpeed * radius;
+    const float speed = 0.5f * (c + std::sqrt(c * c + 4.0f * c * kSteeringBaseSpeed));
+    return std::min(speed, kTopSpeed);
+}
+
+// Sweeps backwards round the closed path: each point may be no faster than
+// its own bend allows, nor faster than the next point's limit plus what the
+// ship sheds coasting between the two.
+void PathPlan::planSpeeds()
+{
+    limit_.assign(points_.size(), kTopSpeed);
+    for (int sweep = 0; sweep < kPlanningSweeps; ++sweep) {
+        for (int32_t i = size() - 1; i >= 0; --i) {
+            const int32_t next = wrapped(i + 1);
+            const float coasting = limit_[std::size_t(next)] + kCoastingLossPerUnit * distanceAlong(i, next);
+            limit_[std::size_t(i)] = std::min({cornerSpeed(radiusAt(i)), coasting, kTopSpeed});
+        }
+    }
+}

@@ -1,0 +1,105 @@
+// The autopilot racing the assembled world the build generates, tick by tick
+// without drawing: three laps on every track with every ship.
+#include "engine/EngineGlobals.h"
+#include "engine/Scene.h"
+#include "game/HUD.h"
+#include "game/Playership.h"
+#include "game/RaceGlobals.h"
+#include "game/Simulation.h"
+#include "platform/Keyboard.h"
+#include "platform/Preferences.h"
+#include "platform/ResourceDirectory.h"
+#include "platform/WallClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int16_t kFinishedRound = 4;
+constexpr double kTicksPerSecond = 60.0;
+// Three laps take 6000 to 8000 ticks; twice the slowest is plenty.
+constexpr int32_t kTickLimit = 16000;
+// Longest the ship may crawl without gaining a path point before it counts as stuck, ticks.
+constexpr int32_t kStuckTicks = 600;
+
+struct RaceCase {
+    int track;
+    int ship;
+};
+
+std::string caseName(const ::testing::TestParamInfo<RaceCase>& info)
+{
+    return "track" + std::to_string(info.param.track) + "_ship" + std::to_string(info.param.ship);
+}
+
+class AutopilotRaceGLTest : public ::testing::TestWithParam<RaceCase> {
+protected:
+    void SetUp() override
+    {
+        previousDirectory_ = ResourceDirectory::directory();
+        ResourceDirectory::setDirectory(HOVERLINE_WORLD_DIR);
+        frame = 0;
+        pressedKeys.clear();
+        ::autopilot = true;
+        WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
+        trackNum = GetParam().track;
+        shipNum = GetParam().ship;
+        simulation_ = std::make_unique<Simulation>();
+    }
+
+    void TearDown() override
+    {
+        simulation_.reset();
+        ::autopilot = false;
+        WallClock::useSimulatedTime({});
+        pressedKeys.clear();
+        frame = 0;
+        trackNum = 0;
+        shipNum = 0;
+        ResourceDirectory::setDirectory(previousDirectory_);
+    }
+
+    std::unique_ptr<Simulation> simulation_;
+    std::string previousDirectory_;
+};
+
+TEST_P(AutopilotRaceGLTest, FinishesThreeLapsWithoutGettingStuck)
+{
+    int32_t bestPoint = 0, lastGain = 0;
+    int16_t lastRound = 0;
+    while (ship->round() < kFinishedRound && frame < kTickLimit) {
+        // The simulation's own update comes first in a scene tick; the scene
+        // does not own this one.
+        simulation_->update();
+        scene->update();
+        const int32_t progress = ship->round() * 100000 + ship->currpoint();
+        if (ship->round() != lastRound || progress > bestPoint) {
+            bestPoint = progress;
+            lastGain = frame;
+            lastRound = ship->round();
+        }
+        ASSERT_LT(frame - lastGain, kStuckTicks) << "no progress since tick " << lastGain << " at point "
+                                                 << ship->currpoint() << " of lap " << ship->round();
+        ASSERT_TRUE(std::isfinite(ship->position().x) && std::isfinite(ship->position().z));
+    }
+    ASSERT_EQ(ship->round(), kFinishedRound) << "at tick " << frame << ", point " << ship->currpoint();
+    const auto& dates = hud->dateArray();
+    std::printf("finished at tick %d, position %d, laps", frame, hud->endsieg());
+    for (std::size_t lap = 1; lap < dates.size(); ++lap)
+        std::printf(" %.2f", WallClock::interval(dates[lap - 1], dates[lap]));
+    std::printf(" s\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTrackAndShip, AutopilotRaceGLTest,
+                         ::testing::Values(RaceCase{0, 0}, RaceCase{0, 1}, RaceCase{0, 2}, RaceCase{0, 3},
+                                           RaceCase{0, 4}, RaceCase{1, 0}, RaceCase{1, 1}, RaceCase{1, 2},
+                                           RaceCase{1, 3}, RaceCase{1, 4}, RaceCase{2, 0}, RaceCase{2, 1},
+                                           RaceCase{2, 2}, RaceCase{2, 3}, RaceCase{2, 4}),
+                         caseName);
+
+}  // namespace
