@@ -1,6 +1,7 @@
 #include "engine/Octree.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/RenderStatistics.h"
 #include "engine/ResourceLoaders.h"
 #include "math/Intersection.h"
 #include "math/RayTriangle.h"
@@ -229,10 +230,12 @@ void Octree::renderNode()
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     if (renderpass == kNormalPass)
         glColor3f(color_.calibratedRed(), color_.calibratedGreen(), color_.calibratedBlue());
+    renderStatistics.countMesh(renderpass, octree().faceCount());
 
     switch (globalPrefs.renderingMode) {
     case kImmediateMode:
         drawImmediate();
+        renderStatistics.countDraw(renderpass, octree().faceCount());
         break;
     case kDisplayListMode:
         drawWithDisplayList();
@@ -277,6 +280,7 @@ void Octree::drawWithDisplayList()
 {
     if (displayListName_ != 0) {
         glCallList(displayListName_);
+        renderStatistics.countDraw(renderpass, octree().faceCount());
         return;
     }
     // The first render in this mode only records the list; it draws nothing.
@@ -304,6 +308,7 @@ void Octree::drawWithArrays()
 
     if (globalPrefs.disableVFC) {
         glDrawElements(GL_TRIANGLES, GLsizei(octree().faceCount() * 3), GL_UNSIGNED_INT, indexBase);
+        renderStatistics.countDraw(renderpass, octree().faceCount());
     } else {
         if (renderpass != kOutlinePass)
             cullAgainstCurrentFrustum();
@@ -352,6 +357,7 @@ void Octree::drawVisibleNodes(const uint8_t* indexBase)
         const octree_node& n = octree().node(visibleNodeStack_[entry]);
         glDrawElements(GL_TRIANGLES, GLsizei(n.faceCount * 3), GL_UNSIGNED_INT,
                        indexBase + std::size_t(n.firstFace) * kOctreeFaceBytes);
+        renderStatistics.countDraw(renderpass, n.faceCount);
     }
 }
 
