@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -14,16 +15,17 @@ std::string numberText(double value)
 {
     if (!std::isfinite(value))
         return "null";
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.*g", kNumberDigits, value);
-    // The shortest of the round-tripping forms reads best: try fewer digits first.
-    for (int digits = 1; digits < kNumberDigits; ++digits) {
-        char shorter[32];
-        std::snprintf(shorter, sizeof shorter, "%.*g", digits, value);
-        if (std::strtod(shorter, nullptr) == value)
-            return shorter;
+    // The shortest text that reads back as the same double. Fewest digits is
+    // not always shortest: %g writes 20 with one digit as "2e+01", so every
+    // precision is tried and the shortest text kept (17 digits always reads back).
+    std::string shortest;
+    for (int digits = 1; digits <= kNumberDigits; ++digits) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value && (shortest.empty() || std::strlen(text) < shortest.size()))
+            shortest = text;
     }
-    return buffer;
+    return shortest;
 }
 
 std::string indent(int depth)
