@@ -2,6 +2,7 @@
 
 #include "platform/Fatal.h"
 #include "platform/MessageSlot.h"
+#include "platform/NormalQuit.h"
 #include "platform/Preferences.h"
 
 #include <SDL.h>
@@ -110,7 +111,7 @@ void handleFunctionKeyPress(int32_t key)
 void handleKey(int32_t key, bool down)
 {
     if (key == SDLK_ESCAPE)
-        fatal("%s", kShutdownMessage);
+        quitNormally();
     if (const int32_t code = drivingKeyCode(key)) {
         if (down)
             ++drivingKeyPressCount;

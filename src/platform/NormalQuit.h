@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+// Ends the process the normal way: runs the before-quit action, if one is
+// set, then calls fatal() with kShutdownMessage. Escape, the window's close
+// request, the --frames limit and --exit-at-finish all quit through here;
+// error exits call fatal() directly and skip the action.
+[[noreturn]] void quitNormally();
+
+// Sets the one action a normal quit runs first (the run report), replacing
+// any earlier one; an empty function clears it.
+void setBeforeQuitAction(std::function<void()> action);
