@@ -30,8 +30,8 @@ public:
 
     // The autopilot looks this far ahead along the path at least, world units.
     static constexpr float kMinimumLookAhead = 10.0f;
-    // ... and this many ticks of travel ahead.
-    static constexpr float kLookAheadTicks = 7.0f;
+    // ... and this many ticks of travel ahead: far enough to cut the corners.
+    static constexpr float kLookAheadTicks = 12.0f;
     // Pointing further than this from the road ahead, the throttle stays off, degrees.
     static constexpr float kThrottleOffAngle = 50.0f;
     // Missile and bolt: a computer ship this close ahead, units ...

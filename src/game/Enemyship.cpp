@@ -37,6 +37,8 @@ Enemyship::Enemyship(const std::string& name) : Octree(name) {}
 
 void Enemyship::hit()
 {
+    if (!isHit_)
+        ++raceTally.shipsHit;
     isHit_ = true;
     hitFrame_ = frame;
 }

@@ -75,8 +75,9 @@ int32_t PathPlan::indexAhead(int32_t index, float distance) const
     return ahead;
 }
 
-// The bend at a point is the turn between the stretches kBendHalfSpan
-// behind and ahead of it, spread over their length.
+// The bend at a point is read off the chords kBendHalfSpan behind and ahead
+// of it: on a circle of radius r they meet at an angle of (chord length)/r,
+// half the turn across the whole span.
 void PathPlan::measureBends()
 {
     radius_.resize(points_.size());
@@ -87,7 +88,7 @@ void PathPlan::measureBends()
         const int32_t ahead = indexAhead(i, kBendHalfSpan);
         const float angle = turnAngle(point(behind), point(i), point(ahead));
         const float span = distanceAlong(behind, ahead);
-        radius_[std::size_t(i)] = angle > 0.0f ? std::min(span / angle, kStraightRadius) : kStraightRadius;
+        radius_[std::size_t(i)] = angle > 0.0f ? std::min(span / (2.0f * angle), kStraightRadius) : kStraightRadius;
     }
 }
 

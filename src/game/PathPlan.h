@@ -13,8 +13,10 @@ class PathPlan {
 public:
     // Full throttle against the drag settles at this speed, units per tick.
     static constexpr float kTopSpeed = 2.04f;
-    // Share of full steering lock a bend is planned with; the rest corrects.
-    static constexpr float kPlannedSteeringShare = 0.7f;
+    // Full steering lock times how much wider than the path's own bend the
+    // ship's arc is: cutting across the 24-unit road from the outside to the
+    // apex and out again opens a bend up by about this much.
+    static constexpr float kPlannedSteeringShare = 1.4f;
     // Half the stretch of path over which a bend is measured, world units.
     static constexpr float kBendHalfSpan = 9.0f;
     // Speed lost per unit of distance with the throttle released: the drag

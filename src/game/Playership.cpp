@@ -169,6 +169,7 @@ void Playership::firePowerup()
         weapon_->deploy();
     }
     hasPowerup_ = false;
+    ++raceTally.powerupsFired;
 }
 
 void Playership::stepRamps()
@@ -383,6 +384,7 @@ void Playership::takeBonusBoxes()
             continue;
         SoundPlayer::play("bonus");
         box->setEnabled(false);
+        ++raceTally.powerupsTaken;
         powerupType_ = WeaponType(RandomIntBetween(kMissile, kSpeedup));
         hasPowerup_ = true;
     }

@@ -9,3 +9,4 @@ std::vector<Octree*> bonusboxen;
 HUD* hud = nullptr;
 FireParticlesystem* fire = nullptr;
 FireParticlesystem* fire2 = nullptr;
+RaceTally raceTally;

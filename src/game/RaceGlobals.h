@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class Enemyship;
@@ -34,3 +35,13 @@ extern HUD* hud;
 extern FireParticlesystem* fire;
 // The second exhaust flame; null for ship models with a single engine.
 extern FireParticlesystem* fire2;
+
+// What the player did in the race so far, kept for the run report. Counted
+// where it happens; the world assembly starts it from zero.
+struct RaceTally {
+    int32_t powerupsTaken = 0;     // bonus boxes the player's ship took
+    int32_t powerupsFired = 0;     // power-ups the player fired
+    int32_t shipsHit = 0;          // hits that set a computer ship spinning
+    int32_t shipsEliminated = 0;   // computer ships the plasma bolt took out
+};
+extern RaceTally raceTally;

@@ -17,6 +17,7 @@
 #include "game/Weapon.h"
 #include "math/Random.h"
 #include "platform/Color.h"
+#include "platform/JsonObject.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/SoundPlayer.h"
@@ -31,6 +32,16 @@ namespace {
 
 constexpr int kShipModelCount = 5;
 constexpr int kTrackCount = 3;
+// The ship's round once it has crossed the line after its third lap.
+constexpr int16_t kFinishedRound = 4;
+constexpr std::size_t kRaceLaps = 3;
+// The pictures of a race: its moments, in the order they come.
+constexpr int kStartMoment = 0;
+constexpr int kHalfwayMoment = 1;
+constexpr int kFinishMoment = 2;
+const std::array<std::string, 3> kMomentNames = {"start", "halfway", "finish"};
+// Half-way through the race is half-way round the second of three laps.
+constexpr int16_t kHalfwayRound = 2;
 // The autopilot needs a bend to measure: three points at least.
 constexpr std::size_t kFewestAutopilotPoints = 3;
 // Every model but the player's races twice.
@@ -179,6 +190,7 @@ void addChildren(SceneNode& parent, const std::vector<std::unique_ptr<Node>>& no
 
 Simulation::Simulation()
 {
+    raceTally = RaceTally{};
     createPostprocessing();
     createGoochShaders();
     listShipModels();
@@ -227,6 +239,7 @@ Simulation::~Simulation()
     hud = nullptr;
     fire = nullptr;
     fire2 = nullptr;
+    raceTally = RaceTally{};
     // The members go next; the weapon takes its own Gooch node out of the scene.
 }
 
@@ -239,6 +252,62 @@ void Simulation::update()
 }
 
 void Simulation::render() {}
+
+bool Simulation::isFinished() const
+{
+    return ship_->round() >= kFinishedRound;
+}
+
+bool Simulation::momentReached(int moment) const
+{
+    const int32_t halfway = currentTrack->trackPoints() / 2;
+    switch (moment) {
+    case kStartMoment:
+        return frame > Playership::kCountdownTicks;
+    case kHalfwayMoment:
+        return ship_->round() > kHalfwayRound ||
+               (ship_->round() == kHalfwayRound && ship_->currpoint() >= halfway);
+    case kFinishMoment:
+        return isFinished();
+    default:
+        return false;
+    }
+}
+
+std::optional<std::string> Simulation::takeMoment()
+{
+    if (nextMoment_ >= int(kMomentNames.size()) || !momentReached(nextMoment_))
+        return std::nullopt;
+    return kMomentNames[std::size_t(nextMoment_++)];
+}
+
+void Simulation::reportResults(JsonObject& results) const
+{
+    const std::vector<WallTime>& dates = hud_->dateArray();
+    std::vector<double> lapTimes;
+    // The ship may drive on after the finish; the race is its first three laps.
+    for (std::size_t lap = 1; lap < dates.size() && lap <= kRaceLaps; ++lap)
+        lapTimes.push_back(WallClock::interval(dates[lap - 1], dates[lap]));
+    double raceSeconds = 0.0;
+    for (const double lap : lapTimes)
+        raceSeconds += lap;
+
+    results.addString("track", kTrackNames[std::size_t(trackNum)])
+        .addString("ship", kShipModels[std::size_t(shipNum)])
+        .addBool("finished", isFinished())
+        .addInteger("placing", isFinished() ? hud_->endsieg() : ship_->placing())
+        .addInteger("laps_completed", std::max(ship_->round() - 1, 0))
+        .addNumbers("lap_times", lapTimes);
+    if (isFinished())
+        results.addNumber("race_seconds", raceSeconds);
+    else
+        results.addNull("race_seconds");
+    results.addInteger("powerups_taken", raceTally.powerupsTaken)
+        .addInteger("powerups_fired", raceTally.powerupsFired)
+        .addInteger("ships_hit", raceTally.shipsHit)
+        .addInteger("ships_eliminated", raceTally.shipsEliminated)
+        .addString("driver", !autopilot_ ? "player" : autopilot_->driving() ? "autopilot" : "player after autopilot");
+}
 
 void Simulation::createAutopilot()
 {

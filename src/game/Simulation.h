@@ -57,6 +57,14 @@ public:
     void update() override;
     // Nothing: the world draws itself through the scene's objects.
     void render() override;
+    // The player's ship has crossed the line after its third lap.
+    bool isFinished() const override;
+    // "start" once the countdown is over, "halfway" half-way through the
+    // second lap, "finish" at the finish; each once and in that order.
+    std::optional<std::string> takeMoment() override;
+    // The race so far: finished or not, placing, lap times, power-ups taken
+    // and fired, computer ships hit and eliminated, who drives.
+    void reportResults(JsonObject& results) const override;
 
     // Grid position of computer ship `slot` (0..7) on a line of `trackPoints` points.
     static EnemyGridSlot enemyGridSlot(int slot, int32_t trackPoints);
@@ -91,6 +99,7 @@ private:
     void createAutopilot();
 
     Vector3D bonusBoxPosition() const;
+    bool momentReached(int moment) const;
 
     std::unique_ptr<PostprocessingShader> pp_;
     std::unique_ptr<GoochShader> gs1_;
@@ -126,4 +135,6 @@ private:
     std::vector<SceneNode*> sceneObjects_;
     // Drives the player's ship in attract mode; null otherwise.
     std::unique_ptr<Autopilot> autopilot_;
+    // The next moment takeMoment() waits for, an index into its list.
+    int nextMoment_ = 0;
 };

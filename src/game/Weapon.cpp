@@ -262,6 +262,7 @@ void Weapon::updateFlight()
             continue;
         if (type_ == kPlasmaBolt) {
             enemy->setEnabled(false);
+            ++raceTally.shipsEliminated;
             enableBolt(false);
             SoundPlayer::play("elemination");
             postMessage("Eliminated Enemy!");

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,7 @@ TEST_P(AutopilotRaceGLTest, FinishesThreeLapsWithoutGettingStuck)
 {
     int32_t bestPoint = 0, lastGain = 0;
     int16_t lastRound = 0;
+    std::vector<std::pair<std::string, int16_t>> moments;  // name and the lap it came in
     while (ship->round() < kFinishedRound && frame < kTickLimit) {
         // The simulation's own update comes first in a scene tick; the scene
         // does not own this one.
@@ -86,13 +89,28 @@ TEST_P(AutopilotRaceGLTest, FinishesThreeLapsWithoutGettingStuck)
         ASSERT_LT(frame - lastGain, kStuckTicks) << "no progress since tick " << lastGain << " at point "
                                                  << ship->currpoint() << " of lap " << ship->round();
         ASSERT_TRUE(std::isfinite(ship->position().x) && std::isfinite(ship->position().z));
+        if (const auto moment = simulation_->takeMoment())
+            moments.emplace_back(*moment, ship->round());
+        if (frame == Playership::kCountdownTicks + 1) {
+            EXPECT_EQ(moments.size(), 1u) << "the start is the first race tick";
+        }
     }
     ASSERT_EQ(ship->round(), kFinishedRound) << "at tick " << frame << ", point " << ship->currpoint();
+    EXPECT_TRUE(simulation_->isFinished());
+    const std::vector<std::pair<std::string, int16_t>> expectedMoments = {
+        {"start", 1}, {"halfway", 2}, {"finish", kFinishedRound}};
+    EXPECT_EQ(moments, expectedMoments);
+    EXPECT_FALSE(simulation_->takeMoment().has_value()) << "each moment once";
+    EXPECT_GE(hud->endsieg(), 1);
+    EXPECT_LE(hud->endsieg(), 9);
+    EXPECT_LE(raceTally.powerupsFired, raceTally.powerupsTaken);
+    EXPECT_LE(raceTally.shipsEliminated, 8);
     const auto& dates = hud->dateArray();
     std::printf("finished at tick %d, position %d, laps", frame, hud->endsieg());
     for (std::size_t lap = 1; lap < dates.size(); ++lap)
         std::printf(" %.2f", WallClock::interval(dates[lap - 1], dates[lap]));
-    std::printf(" s\n");
+    std::printf(" s; power-ups %d taken, %d fired; %d hits, %d eliminated\n", raceTally.powerupsTaken,
+                raceTally.powerupsFired, raceTally.shipsHit, raceTally.shipsEliminated);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTrackAndShip, AutopilotRaceGLTest,
