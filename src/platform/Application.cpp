@@ -1,13 +1,17 @@
 #include "platform/Application.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/GLErrors.h"
+#include "engine/RenderStatistics.h"
 #include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
 #include "platform/Fatal.h"
 #include "platform/GLEntryPoints.h"
 #include "platform/InfoDictionary.h"
+#include "platform/JsonObject.h"
 #include "platform/Keyboard.h"
 #include "platform/Log.h"
+#include "platform/NormalQuit.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/Screenshot.h"
@@ -17,8 +21,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -30,6 +37,10 @@ constexpr double kTicksPerSecond = 60.0;
 constexpr const char* kSimulationKey = "SimulationClass";
 constexpr const char* kResolutionName = "resolution";
 constexpr const char* kResolutionType = "txt";
+constexpr const char* kPictureExtension = ".png";
+// --exit-at-finish keeps the finished race on screen this long (2 s) before
+// quitting, so that the last frame shows the finishing text.
+constexpr int32_t kFinishLingerTicks = 120;
 
 // An X server under load (Xvfb especially) can refuse a connection for a
 // moment; a few short retries keep that from ending the game at start-up.
@@ -48,7 +59,10 @@ bool initialiseSDL()
 
 }  // namespace
 
-Application::Application(const CommandLineOptions& options) : options_(options), timer_(clock_) {}
+Application::Application(const CommandLineOptions& options)
+    : options_(options), report_(options.reportPath ? std::make_unique<RunReport>(options) : nullptr), timer_(clock_)
+{
+}
 
 void Application::startUp()
 {
@@ -60,6 +74,7 @@ void Application::startUp()
     openWindow();
     createSceneAndSimulation();
     scene->reshape(ReshapeSize{window_.width, window_.height});
+    startReport();
     // Loading time before this point does not count toward the update ticks.
     startticks_ = SDL_GetTicks();
 }
@@ -70,8 +85,19 @@ void Application::initialisePlatform()
     shipNum = options_.shipNum;
     ResourceDirectory::locate(options_.resourceDirectory);
     setAnisotropicFilteringEnabled(!options_.noAnisotropy);
+    applyDebugSettings();
     if (options_.fixedStep)
         WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
+}
+
+void Application::applyDebugSettings() const
+{
+    // Only the starting values: the function keys flip them as ever.
+    autopilot = options_.autopilot;
+    if (options_.renderingMode)
+        globalPrefs.renderingMode = *options_.renderingMode;
+    globalPrefs.disableVFC = options_.noCulling;
+    globalPrefs.enableMotionBlur = options_.motionBlur;
 }
 
 void Application::startSDL()
@@ -123,6 +149,14 @@ void Application::createSceneAndSimulation()
                    typeName->c_str());
 }
 
+void Application::startReport()
+{
+    if (!report_)
+        return;
+    report_->finishLoading(window_);
+    setBeforeQuitAction([this] { writeReport(); });
+}
+
 void Application::run()
 {
     for (;;)
@@ -132,24 +166,96 @@ void Application::run()
 void Application::runOnePass()
 {
     if (options_.fixedStep) {
-        if (globalPrefs.displayFPS)
-            timer_.countFrame();
-        scene->update();
+        runFixedStepTicks();
     } else {
         timer_.paceOrCount(globalPrefs.displayFPS);
         runTicks();
     }
-    scene->render();
-    if (options_.frameLimit && frame >= *options_.frameLimit)
-        quitAtFrameLimit();
+    renderFrame();
+    if (options_.screenshotDirectory)
+        pictureMoment();
+    if (frame >= tickLimit())
+        quitAfterThisFrame();
     SDL_GL_SwapBuffers();
     pumpEvents();
 }
 
+void Application::runFixedStepTicks()
+{
+    if (globalPrefs.displayFPS)
+        timer_.countFrame();
+    // Stopping at the limit keeps a --frames run ending on exactly its tick.
+    for (int32_t tick = 0; tick < options_.ticksPerFrame && frame < tickLimit(); ++tick)
+        runTick();
+}
+
 void Application::runTicks()
 {
-    const int32_t limit = options_.frameLimit.value_or(INT32_MAX);
-    timer_.catchUp(startticks_, [] { scene->update(); }, limit);
+    timer_.catchUp(startticks_, [this] { runTick(); }, tickLimit());
+}
+
+void Application::runTick()
+{
+    if (report_) {
+        const auto start = RunReport::Clock::now();
+        scene->update();
+        report_->recordTick(RunReport::Clock::now() - start);
+    } else {
+        scene->update();
+    }
+    if (options_.exitAtFinish && !finishQuitTick_)
+        noticeFinish();
+}
+
+void Application::noticeFinish()
+{
+    const Simulator* simulator = scene->simulator();
+    if (simulator && simulator->isFinished())
+        finishQuitTick_ = frame + kFinishLingerTicks;
+}
+
+int32_t Application::tickLimit() const
+{
+    return std::min(options_.frameLimit.value_or(INT32_MAX), finishQuitTick_.value_or(INT32_MAX));
+}
+
+void Application::renderFrame()
+{
+    if (!report_) {
+        scene->render();
+        return;
+    }
+    renderStatistics.reset();
+    const auto start = RunReport::Clock::now();
+    scene->render();
+    report_->recordRender(RunReport::Clock::now() - start, renderStatistics);
+}
+
+void Application::pictureMoment() const
+{
+    Simulator* simulator = scene->simulator();
+    if (!simulator)
+        return;
+    const std::optional<std::string> moment = simulator->takeMoment();
+    if (!moment)
+        return;
+    const std::filesystem::path directory(*options_.screenshotDirectory);
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error) {
+        logWarning("could not create the screenshot directory %s: %s", directory.c_str(), error.message().c_str());
+        return;
+    }
+    writePicture((directory / (*moment + kPictureExtension)).string());
+}
+
+void Application::writePicture(const std::string& path) const
+{
+    const Screenshot shot = Screenshot::readBackBuffer(window_.width, window_.height);
+    if (shot.writePng(path))
+        std::fprintf(stderr, "screenshot written to %s\n", path.c_str());
+    else
+        logWarning("could not write the screenshot %s", path.c_str());
 }
 
 void Application::pumpEvents()
@@ -164,24 +270,30 @@ void Application::pumpEvents()
             handleKey(event.key.keysym.sym, false);
             break;
         case SDL_QUIT:
-            fatal("%s", kShutdownMessage);
+            quitNormally();
         default:
             break;
         }
     }
 }
 
-void Application::quitAtFrameLimit()
+void Application::quitAfterThisFrame()
 {
-    if (options_.screenshotPath) {
-        const Screenshot shot = Screenshot::readBackBuffer(window_.width, window_.height);
-        if (shot.writePng(*options_.screenshotPath))
-            std::fprintf(stderr, "screenshot written to %s\n", options_.screenshotPath->c_str());
-        else
-            logWarning("could not write the screenshot %s", options_.screenshotPath->c_str());
-    }
+    if (options_.screenshotPath)
+        writePicture(*options_.screenshotPath);
     SDL_GL_SwapBuffers();
-    fatal("%s", kShutdownMessage);
+    quitNormally();
+}
+
+void Application::writeReport() const
+{
+    JsonObject race;
+    if (const Simulator* simulator = scene ? scene->simulator() : nullptr)
+        simulator->reportResults(race);
+    if (report_->write(race, reportedGLErrorCount()))
+        std::fprintf(stderr, "report written to %s\n", report_->path().c_str());
+    else
+        logWarning("could not write the run report %s", report_->path().c_str());
 }
 
 int SDL_main(int argc, char** argv)

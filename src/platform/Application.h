@@ -3,14 +3,20 @@
 #include "platform/CommandLine.h"
 #include "platform/FrameTimer.h"
 #include "platform/Resolution.h"
+#include "platform/RunReport.h"
 #include "platform/TickClock.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 
 // The program's start-up and its one loop. The process leaves only through
-// fatal(): Escape, the window's close request, the --frames limit or an error.
+// fatal(): normally (quitNormally(): Escape, the window's close request, the
+// --frames limit, --exit-at-finish) or on an error.
 class Application {
 public:
+    // Starts the load time of a --report run.
     explicit Application(const CommandLineOptions& options);
 
     // Start-up, in order: platform services, SDL, window, scene, simulation,
@@ -21,16 +27,28 @@ public:
 
 private:
     void initialisePlatform();
+    void applyDebugSettings() const;
     void startSDL();
     void setGLAttributes() const;
     void openWindow();
     void createSceneAndSimulation();
+    void startReport();
     void runOnePass();
+    void runFixedStepTicks();
     void runTicks();
+    void runTick();
+    void noticeFinish();
+    int32_t tickLimit() const;
+    void renderFrame();
+    void pictureMoment() const;
+    void writePicture(const std::string& path) const;
     void pumpEvents();
-    void quitAtFrameLimit();
+    [[noreturn]] void quitAfterThisFrame();
+    void writeReport() const;
 
     CommandLineOptions options_;
+    std::unique_ptr<RunReport> report_;  // only with --report
+    std::optional<int32_t> finishQuitTick_;  // with --exit-at-finish, once the race is finished
     Resolution desktop_{};
     int desktopBitsPerPixel_ = 0;
     Resolution window_{};

@@ -1,0 +1,148 @@
+#include "platform/RunReport.h"
+
+#include "engine/EngineGlobals.h"
+#include "platform/SampleStatistics.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <limits>
+
+namespace {
+
+// Storage reserved up front for the duration samples: half an hour of ticks
+// at 60 a second, 432 KB a series, so a long run does not reallocate midway.
+constexpr std::size_t kReservedSamples = 108000;
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPercentiles[] = {50.0, 95.0, 99.0};
+constexpr const char* kPercentileKeys[] = {"p50", "p95", "p99"};
+constexpr std::array<const char*, 4> kRenderingModeNames = {"vbo", "immediate", "vertex_arrays", "display_lists"};
+constexpr std::array<int16_t, RenderStatistics::kPassCount> kPasses = {kNormalPass, kShadowMapPass, kOutlinePass};
+constexpr std::array<const char*, RenderStatistics::kPassCount> kPassNames = {"normal", "shadow", "outline"};
+
+using Seconds = std::chrono::duration<double>;
+using FloatMilliseconds = std::chrono::duration<float, std::milli>;
+
+JsonObject durationsJson(const std::vector<float>& milliseconds)
+{
+    const SampleStatistics statistics(milliseconds);
+    JsonObject json;
+    json.addNumber("mean", statistics.mean());
+    for (std::size_t i = 0; i < std::size(kPercentiles); ++i)
+        json.addNumber(kPercentileKeys[i], statistics.percentile(kPercentiles[i]));
+    return json.addNumber("max", statistics.max());
+}
+
+double ratio(double numerator, double denominator)
+{
+    return denominator > 0 ? numerator / denominator : kNoValue;
+}
+
+}  // namespace
+
+RunReport::RunReport(const CommandLineOptions& options)
+    : options_(options), path_(options.reportPath.value_or("")), start_(Clock::now()), loopStart_(start_)
+{
+    const auto reserved = std::min<std::size_t>(std::size_t(options.frameLimit.value_or(INT32_MAX)), kReservedSamples);
+    tickMilliseconds_.reserve(reserved);
+    renderMilliseconds_.reserve(reserved);
+}
+
+void RunReport::finishLoading(Resolution window)
+{
+    window_ = window;
+    loopStart_ = Clock::now();
+}
+
+void RunReport::recordTick(Clock::duration duration)
+{
+    tickMilliseconds_.push_back(FloatMilliseconds(duration).count());
+}
+
+void RunReport::recordRender(Clock::duration duration, const RenderStatistics& drawing)
+{
+    renderMilliseconds_.push_back(FloatMilliseconds(duration).count());
+    for (std::size_t i = 0; i < drawingSums_.size(); ++i) {
+        const RenderStatistics::Pass counts = drawing.pass(kPasses[i]);
+        drawingSums_[i].drawCalls += counts.drawCalls;
+        drawingSums_[i].facesSubmitted += counts.facesSubmitted;
+        drawingSums_[i].facesTotal += counts.facesTotal;
+    }
+}
+
+JsonObject RunReport::json(const JsonObject& race, uint64_t glErrors, Clock::time_point end) const
+{
+    const double loopSeconds = Seconds(end - loopStart_).count();
+    JsonObject json;
+    json.addObject("options", optionsJson());
+    json.addNumber("load_seconds", Seconds(loopStart_ - start_).count());
+    json.addNumber("loop_seconds", loopSeconds);
+    json.addNumber("wall_seconds", Seconds(end - start_).count());
+    json.addInteger("ticks", int64_t(ticks()));
+    json.addInteger("renders", int64_t(renders()));
+    json.addNumber("ticks_per_second", ratio(double(ticks()), loopSeconds));
+    json.addNumber("frames_per_second", ratio(double(renders()), loopSeconds));
+    json.addObject("render_ms", durationsJson(renderMilliseconds_));
+    json.addObject("update_ms", durationsJson(tickMilliseconds_));
+    addDrawing(json);
+    json.addInteger("gl_errors", int64_t(glErrors));
+    return json.addObject("race", race);
+}
+
+JsonObject RunReport::optionsJson() const
+{
+    const int32_t mode = options_.renderingMode.value_or(0);
+    JsonObject window;
+    window.addInteger("width", window_.width).addInteger("height", window_.height);
+    JsonObject json;
+    json.addInteger("track", options_.trackNum).addInteger("ship", options_.shipNum);
+    if (options_.seed)
+        json.addInteger("seed", *options_.seed);
+    else
+        json.addNull("seed");
+    json.addBool("fixed_step", options_.fixedStep).addInteger("ticks_per_frame", options_.ticksPerFrame);
+    json.addObject("window", window).addBool("windowed", options_.windowed);
+    json.addString("rendering_mode", kRenderingModeNames.at(std::size_t(mode)));
+    json.addBool("culling", !options_.noCulling).addBool("motion_blur", options_.motionBlur);
+    json.addBool("anisotropy", !options_.noAnisotropy).addBool("autopilot", options_.autopilot);
+    if (options_.frameLimit)
+        json.addInteger("frame_limit", *options_.frameLimit);
+    else
+        json.addNull("frame_limit");
+    return json.addBool("exit_at_finish", options_.exitAtFinish);
+}
+
+void RunReport::addDrawing(JsonObject& json) const
+{
+    RenderStatistics::Pass all;
+    JsonObject byPass;
+    for (std::size_t i = 0; i < drawingSums_.size(); ++i) {
+        const RenderStatistics::Pass& sums = drawingSums_[i];
+        all.drawCalls += sums.drawCalls;
+        all.facesSubmitted += sums.facesSubmitted;
+        all.facesTotal += sums.facesTotal;
+        JsonObject pass;
+        pass.addNumber("draw_calls_mean", meanPerRender(sums.drawCalls));
+        pass.addNumber("submitted_mean", meanPerRender(sums.facesSubmitted));
+        pass.addNumber("total_mean", meanPerRender(sums.facesTotal));
+        byPass.addObject(kPassNames[i], pass);
+    }
+    json.addNumber("mesh_draw_calls_mean", meanPerRender(all.drawCalls));
+    json.addNumber("faces_submitted_mean", meanPerRender(all.facesSubmitted));
+    json.addNumber("faces_total_mean", meanPerRender(all.facesTotal));
+    json.addNumber("faces_submitted_share", ratio(double(all.facesSubmitted), double(all.facesTotal)));
+    json.addObject("faces_by_pass", byPass);
+}
+
+double RunReport::meanPerRender(uint64_t sum) const
+{
+    return ratio(double(sum), double(renders()));
+}
+
+bool RunReport::write(const JsonObject& race, uint64_t glErrors) const
+{
+    std::ofstream file(path_, std::ios::trunc);
+    file << json(race, glErrors, Clock::now()).text() << '\n';
+    file.close();
+    return file.good();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/RenderStatistics.h"
+#include "platform/CommandLine.h"
+#include "platform/JsonObject.h"
+#include "platform/Resolution.h"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The measurements of one run for --report=FILE.json: the options it ran
+// with, the time to load, every update tick's and every render's duration,
+// what the meshes drew per render pass, the GL errors and the race's results.
+// Only made when a report is asked for, so that a run without one pays
+// nothing for it.
+class RunReport {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Starts the load time now; `options` are echoed in the report.
+    explicit RunReport(const CommandLineOptions& options);
+
+    // Ends the load time and starts the loop's; `window` is the opened window's size.
+    void finishLoading(Resolution window);
+    // Records one update tick's duration.
+    void recordTick(Clock::duration duration);
+    // Records one render's duration and what its meshes drew.
+    void recordRender(Clock::duration duration, const RenderStatistics& drawing);
+
+    // Update ticks recorded so far.
+    std::size_t ticks() const { return tickMilliseconds_.size(); }
+    // Renders recorded so far.
+    std::size_t renders() const { return renderMilliseconds_.size(); }
+    // The file the report is written to.
+    const std::string& path() const { return path_; }
+
+    // The report as of `end`, with `race` as the race's results and
+    // `glErrors` as the count of GL errors the run printed.
+    JsonObject json(const JsonObject& race, uint64_t glErrors, Clock::time_point end) const;
+    // Writes the report as of now to path(), indented; false when the file
+    // cannot be written.
+    bool write(const JsonObject& race, uint64_t glErrors) const;
+
+private:
+    JsonObject optionsJson() const;
+    void addDrawing(JsonObject& json) const;
+    double meanPerRender(uint64_t sum) const;
+
+    CommandLineOptions options_;
+    std::string path_;
+    Resolution window_{};
+    Clock::time_point start_;
+    Clock::time_point loopStart_;
+    std::vector<float> tickMilliseconds_;
+    std::vector<float> renderMilliseconds_;
+    std::array<RenderStatistics::Pass, RenderStatistics::kPassCount> drawingSums_{};
+};
