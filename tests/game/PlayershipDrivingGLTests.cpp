@@ -25,18 +25,6 @@ const std::string kLeft = std::to_string(kKeyCodeLeft);
 const std::string kRight = std::to_string(kKeyCodeRight);
 const std::string kSpace = std::to_string(kKeyCodeSpace);
 
-// n usable points on a circle of radius `radius` around the origin at y = 0,
-// running counter-clockwise seen from above; the last record repeats point 0.
-std::vector<Vector3D> ring(int n, double radius)
-{
-    std::vector<Vector3D> records;
-    for (int k = 0; k <= n; ++k) {
-        const double phi = 2 * kPi * k / n;
-        records.push_back({float(radius * std::cos(phi)), 0, float(-radius * std::sin(phi))});
-    }
-    return records;
-}
-
 double horizontalLength(Vector3D v)
 {
     return std::sqrt(double(v.x) * v.x + double(v.z) * v.z);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,19 @@ protected:
         std::vector<Vector3D> records;
         for (int k = 0; k <= n; ++k)
             records.push_back({float(k), 0, 0});
+        return records;
+    }
+
+    // n usable points on a circle of radius `radius` around the origin at y = 0,
+    // running counter-clockwise seen from above; the last record repeats point 0.
+    static std::vector<Vector3D> ring(int n, double radius)
+    {
+        constexpr double kFullTurn = 6.283185307179586;
+        std::vector<Vector3D> records;
+        for (int k = 0; k <= n; ++k) {
+            const double phi = kFullTurn * k / n;
+            records.push_back({float(radius * std::cos(phi)), 0, float(-radius * std::sin(phi))});
+        }
         return records;
     }
 
