@@ -1,0 +1,47 @@
+# Shared by the end-to-end scripts: a work directory removed at exit, a
+# pass/fail tally, and the generated world seen through links with a window
+# size of its own. Source it after setting `game` to the binary's path.
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+
+check() {  # check DESCRIPTION CONDITION...
+  local description=$1
+  shift
+  if "$@"; then
+    echo "ok: $description"
+    passes=$((passes + 1))
+  else
+    echo "FAILED: $description"
+    failures=$((failures + 1))
+  fi
+}
+
+# Prints the tally and succeeds when nothing failed.
+finish() {
+  echo "$passes passed, $failures failed"
+  test "$failures" -eq 0
+}
+
+# smallWorld DIR SIZE: links every file of the built game's resource directory
+# into DIR and gives DIR a resolution.txt of SIZE ("160x120"): the software
+# renderer draws a race frame that small in some 40 ms.
+smallWorld() {
+  local dir=$1 size=$2 file
+  mkdir -p "$dir"
+  for file in "$(dirname "$game")"/resources/*; do
+    ln -s "$(realpath "$file")" "$dir/"
+  done
+  rm -f "$dir/resolution.txt"
+  echo "$size" >"$dir/resolution.txt"
+}
+
+# Reads a 32-bit big-endian number at a byte offset of a file.
+be32() { od -An -tu1 -j "$2" -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
+
+# Succeeds when the file is a PNG of the given width and height.
+isPngOfSize() {
+  [[ -f $1 && $(od -An -c -j1 -N3 "$1" | tr -d ' ') == PNG && $(be32 "$1" 16) -eq $2 && $(be32 "$1" 20) -eq $3 ]]
+}
