@@ -14,8 +14,11 @@ namespace {
 // at 60 a second, 432 KB a series, so a long run does not reallocate midway.
 constexpr std::size_t kReservedSamples = 108000;
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPercentiles[] = {50.0, 95.0, 99.0};
-constexpr const char* kPercentileKeys[] = {"p50", "p95", "p99"};
+struct Percentile {
+    const char* key;
+    double percent;
+};
+constexpr Percentile kPercentiles[] = {{"p50", 50.0}, {"p95", 95.0}, {"p99", 99.0}};
 constexpr std::array<const char*, 4> kRenderingModeNames = {"vbo", "immediate", "vertex_arrays", "display_lists"};
 constexpr std::array<int16_t, RenderStatistics::kPassCount> kPasses = {kNormalPass, kShadowMapPass, kOutlinePass};
 constexpr std::array<const char*, RenderStatistics::kPassCount> kPassNames = {"normal", "shadow", "outline"};
@@ -28,8 +31,8 @@ JsonObject durationsJson(const std::vector<float>& milliseconds)
     const SampleStatistics statistics(milliseconds);
     JsonObject json;
     json.addNumber("mean", statistics.mean());
-    for (std::size_t i = 0; i < std::size(kPercentiles); ++i)
-        json.addNumber(kPercentileKeys[i], statistics.percentile(kPercentiles[i]));
+    for (const Percentile& percentile : kPercentiles)
+        json.addNumber(percentile.key, statistics.percentile(percentile.percent));
     return json.addNumber("max", statistics.max());
 }
 
