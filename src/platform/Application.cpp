@@ -228,6 +228,9 @@ void Application::renderFrame()
     renderStatistics.reset();
     const auto start = RunReport::Clock::now();
     scene->render();
+    // A software renderer, and a GPU too, draws long after the calls return;
+    // waiting for the drawing makes the figure the frame's real cost.
+    glFinish();
     report_->recordRender(RunReport::Clock::now() - start, renderStatistics);
 }
 

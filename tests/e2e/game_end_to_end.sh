@@ -8,29 +8,11 @@
 # names a directory that keeps the race screenshots for a look afterwards.
 set -uo pipefail
 
-game=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-check() {  # check DESCRIPTION CONDITION...
-  local description=$1
-  shift
-  if "$@"; then
-    echo "ok: $description"
-    passes=$((passes + 1))
-  else
-    echo "FAILED: $description"
-    failures=$((failures + 1))
-  fi
-}
+game=$(realpath "$1")
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # Succeeds when no line of the file starts with the pattern.
 lacksLineStarting() { ! grep -q "^$1" "$2"; }
-
-# Reads a 32-bit big-endian number at a byte offset of a file.
-be32() { od -An -tu1 -j "$2" -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
 
 # Anisotropic filtering is left off throughout: the software renderer these
 # tests run on can spend seconds on one frame with it.
@@ -39,9 +21,7 @@ status=$?
 check "a --frames run quits with status 1" test "$status" -eq 1
 check "it quits normally" grep -q "shutting down normally" "$work/err"
 check "the last line is the normal quit" test "$(tail -c 22 "$work/err")" = "shutting down normally"
-check "the screenshot is a PNG" test "$(od -An -c -j1 -N3 "$work/shot.png" | tr -d ' ')" = "PNG"
-check "the screenshot has the window's width" test "$(be32 "$work/shot.png" 16)" -eq 1024
-check "the screenshot has the window's height" test "$(be32 "$work/shot.png" 20)" -eq 768
+check "the screenshot is a PNG of the window's 1024x768" isPngOfSize "$work/shot.png" 1024 768
 
 "$game" --help >"$work/help" 2>&1
 status=$?
@@ -70,12 +50,7 @@ check "without resolution.txt the window takes the desktop size and quits normal
 world=$(dirname "$game")/resources
 check "the build generated the race world beside the game" test -f "$world/terrain.octree"
 small="$work/small-world"
-mkdir -p "$small"
-for file in "$world"/*; do
-  ln -s "$(realpath "$file")" "$small/"
-done
-rm "$small/resolution.txt"
-echo "400x300" >"$small/resolution.txt"
+smallWorld "$small" 400x300
 shots=${HOVERLINE_E2E_SCREENSHOTS:-$work/shots}
 mkdir -p "$shots"
 
@@ -88,9 +63,7 @@ race() {  # race NAME FRAMES RESOURCES WIDTHxHEIGHT GAME-OPTIONS...
   check "$name quits with status 1" test "$status" -eq 1
   check "$name ends with the normal quit" test "$(tail -c 22 "$work/$name.err")" = "shutting down normally"
   check "$name reports no OpenGL error" lacksLineStarting glError "$work/$name.err"
-  check "$name saves a PNG screenshot" test "$(od -An -c -j1 -N3 "$shots/$name.png" | tr -d ' ')" = "PNG"
-  check "$name's screenshot is the whole window" \
-    test "$(be32 "$shots/$name.png" 16)x$(be32 "$shots/$name.png" 20)" = "$size"
+  check "$name saves a PNG screenshot of the whole window" isPngOfSize "$shots/$name.png" "${size%x*}" "${size#*x}"
 }
 
 for track in 0 1 2; do
@@ -101,5 +74,4 @@ done
 IFS=x read -r width height <"$world/resolution.txt"
 race "t0s0-full" 240 "$world" "${width}x${height}" -t0 -s0 --seed=1
 
-echo "$passes passed, $failures failed"
-test "$failures" -eq 0
+finish

@@ -6,33 +6,11 @@
 set -uo pipefail
 
 game=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-check() {  # check DESCRIPTION CONDITION...
-  local description=$1
-  shift
-  if "$@"; then
-    echo "ok: $description"
-    passes=$((passes + 1))
-  else
-    echo "FAILED: $description"
-    failures=$((failures + 1))
-  fi
-}
-
-# The generated world seen through links, in a 160×120 window: the software
-# renderer draws a race frame there in some 40 ms.
-world=$(dirname "$game")/resources
+# The generated world seen through links, in a 160×120 window.
 small="$work/small-world"
-mkdir -p "$small"
-for file in "$world"/*; do
-  ln -s "$(realpath "$file")" "$small/"
-done
-rm -f "$small/resolution.txt"
-echo "160x120" >"$small/resolution.txt"
+smallWorld "$small" 160x120
 
 run() {  # run NAME GAME-OPTIONS... (from an empty directory of its own)
   local name=$1
@@ -110,5 +88,4 @@ status=$?
 check "an unwritable report still quits normally" test "$(tail -c 22 "$work/unwritable.err")" = "shutting down normally"
 check "an unwritable report is named in a warning" grep -q "hoverline: .*$work/no/such/dir/r.json" "$work/unwritable.err"
 
-echo "$passes passed, $failures failed"
-test "$failures" -eq 0
+finish
