@@ -32,8 +32,12 @@ constexpr double kFairLapRatio = 1.04;
 constexpr double kRoadSmoothing = 420.0;  // units each way the road evens out the ground
 constexpr double kMaxGrade = 0.08;        // steepest climb, rise per unit
 // The display places its right-hand lines a fixed number of pixels from the
-// window edge; the condensed face keeps "Pos 9 of 9" and the speed inside it.
-constexpr const char* kFontSource = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+// window edge; a narrow face keeps "Pos 9 of 9" and the speed inside it. The
+// display's texture font makes one glyph atlas sized for every glyph of the
+// face, so a face of some 700 glyphs (this one, cut to Arial Narrow's
+// metrics) instead of 6 000 saves the first frame most of a second and the
+// process over 100 MB.
+constexpr const char* kFontSource = "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf";
 
 std::string trackName(int index)
 {
