@@ -71,7 +71,8 @@ const std::vector<Pose>& racePoses()
                 recorded.push_back({ship->position(), ship->rotation()});
         }
         pressedKeys.clear();
-        return recorded;
+        // A race cut off by the limit would replay poses no finished race has.
+        return ship->round() >= kFinishedRound ? recorded : std::vector<Pose>{};
     }();
     return poses;
 }
@@ -136,6 +137,10 @@ void BM_RaceWholeTicks(benchmark::State& state)
         state.ResumeTiming();
         while (ship->round() < kFinishedRound && frame < kRaceTickLimit)
             raceTick(*race);
+        if (ship->round() < kFinishedRound) {
+            state.SkipWithError("the autopilot's race did not finish");
+            break;
+        }
         ticks += frame;
         state.PauseTiming();
         race.reset();
@@ -158,6 +163,10 @@ void BM_RaceShipQueries(benchmark::State& state)
         return;
     }
     const std::vector<Pose>& poses = racePoses();
+    if (poses.empty()) {
+        state.SkipWithError("the autopilot's race did not finish");
+        return;
+    }
     frame = 0;
     Simulation race;
     Octree proxy = ship->collisionMesh();
@@ -205,6 +214,10 @@ void BM_RaceComputerShips(benchmark::State& state)
         return;
     }
     const std::size_t ticks = racePoses().size();
+    if (ticks == 0) {
+        state.SkipWithError("the autopilot's race did not finish");
+        return;
+    }
     frame = 0;
     Simulation race;
     for (auto _ : state) {

@@ -13,10 +13,7 @@ namespace {
 
 // Below this speed the velocity says little about where the ship points, units per tick.
 constexpr float kHeadingFromVelocitySpeed = 0.05f;
-// Full steering lock: ramp 10 over the divisor 500 per unit of (speed + base).
-constexpr float kFullLockRamp = 10.0f;
-constexpr float kSteeringDivisor = 500.0f;
-constexpr float kSteeringBaseSpeed = 0.1f;
+constexpr float kFullLockRamp = float(Playership::kRampMax);
 // Pure pursuit: the sideways acceleration that curves the path onto a target
 // at distance L and bearing β is 2 v² sin β / L.
 constexpr float kPursuitGain = 2.0f;
@@ -106,7 +103,7 @@ float Autopilot::bearingToTarget(Vector3D forward, float& targetDistance) const
 void Autopilot::steer(Keys& keys, float bearing, float targetDistance) const
 {
     const float speed = flatLength(ship_.velocity());
-    const float pushPerRamp = (speed + kSteeringBaseSpeed) / kSteeringDivisor;
+    const float pushPerRamp = (speed + Playership::kSteeringBaseSpeed) / Playership::kSteeringDivisor;
     const float wanted = kPursuitGain * speed * speed * std::fabs(std::sin(bearing * kRadiansPerDegree)) /
                          std::max(targetDistance, kMinimumLookAhead);
     // Pointing well away, the push is too slow to matter: full lock.

@@ -67,7 +67,8 @@ public:
     const PathPlan& plan() const { return plan_; }
 
 private:
-    // Where the ship points, level and of unit length.
+    // The ship's direction of travel, or where it points when nearly
+    // standing; level and of unit length.
     Vector3D heading() const;
     // The signed turn from the heading to the target ahead, degrees (positive: right).
     float bearingToTarget(Vector3D heading, float& targetDistance) const;

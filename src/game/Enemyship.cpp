@@ -37,7 +37,8 @@ Enemyship::Enemyship(const std::string& name) : Octree(name) {}
 
 void Enemyship::hit()
 {
-    if (!isHit_)
+    // An eliminated ship can still be struck (unseen); the tally is of the race.
+    if (!isHit_ && enabled_)
         ++raceTally.shipsHit;
     isHit_ = true;
     hitFrame_ = frame;

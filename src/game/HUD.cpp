@@ -52,7 +52,6 @@ constexpr double kSpeedPerFireSize = 45.0;
 
 constexpr int kLaps = 3;
 // The ship's `round` once all laps are done.
-constexpr int16_t kFinishedRound = 4;
 
 // Countdown depths in eye-space world units (negative: in front of the viewer).
 constexpr int kCountdownRecedePerFrame = 7;
@@ -333,7 +332,7 @@ void HUD::advanceRound()
 void HUD::observeValueForKeyPath(const void*, const void*, const void*, void*)
 {
     dateArray_.push_back(WallClock::now());
-    if (ship && ship->round() == kFinishedRound) {
+    if (ship && ship->round() == Playership::kFinishedRound) {
         SoundPlayer::play("crowd");
         endsieg_ = ship->placing();
     }
@@ -384,7 +383,7 @@ void HUD::drawPosition(int16_t placing) const
 // are shaded.
 void HUD::draw3D(int16_t round)
 {
-    const bool finished = round == kFinishedRound;
+    const bool finished = round == Playership::kFinishedRound;
     if (theCountdown.index < 0 && !finished) {
         glEnable(GL_DEPTH_TEST);
         return;

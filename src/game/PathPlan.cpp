@@ -6,10 +6,8 @@
 
 namespace {
 
-// The ship's sideways push at full lock is kFullLockPerSpeed × (speed + kSteeringBaseSpeed)
-// per tick: ramp 10 over the steering divisor 500.
-constexpr float kFullLockPerSpeed = 10.0f / 500.0f;
-constexpr float kSteeringBaseSpeed = 0.1f;
+// The ship's sideways push at full lock is kFullLockPerSpeed × (speed + base) per tick.
+constexpr float kFullLockPerSpeed = float(Playership::kRampMax) / Playership::kSteeringDivisor;
 // Radius given to a stretch that does not bend at all, world units.
 constexpr float kStraightRadius = 1.0e6f;
 constexpr int32_t kMinimumPoints = 3;
@@ -94,9 +92,9 @@ void PathPlan::measureBends()
 
 float PathPlan::cornerSpeed(float radius)
 {
-    // v² = share × lock × (v + base) × r, solved for v.
-    const float c = kPlannedSteeringShare * kFullLockPerSpeed * radius;
-    const float speed = 0.5f * (c + std::sqrt(c * c + 4.0f * c * kSteeringBaseSpeed));
+    // v² = factor × lock × (v + base) × r, solved for v.
+    const float c = kCorneringFactor * kFullLockPerSpeed * radius;
+    const float speed = 0.5f * (c + std::sqrt(c * c + 4.0f * c * Playership::kSteeringBaseSpeed));
     return std::min(speed, kTopSpeed);
 }
 

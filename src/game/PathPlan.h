@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/Playership.h"
 #include "math/Vector3D.h"
 
 #include <cstdint>
@@ -11,17 +12,20 @@
 // is closed: after the last point comes point 0. Only x and z count.
 class PathPlan {
 public:
-    // Full throttle against the drag settles at this speed, units per tick.
-    static constexpr float kTopSpeed = 2.04f;
-    // Full steering lock times how much wider than the path's own bend the
-    // ship's arc is: cutting across the 24-unit road from the outside to the
-    // apex and out again opens a bend up by about this much.
-    static constexpr float kPlannedSteeringShare = 1.4f;
+    // Full throttle against the drag settles at this speed, units per tick:
+    // 40 × (10/200 + 0.001) = 2.04.
+    static constexpr float kTopSpeed = Playership::kDragDivisor *
+        (float(Playership::kRampMax) / Playership::kThrottleDivisor + Playership::kIdleThrust);
+    // Bends are planned as if full steering lock turned the ship this many
+    // times tighter than it does on the path's own line: cutting across the
+    // 24-unit road from the outside to the apex and out again opens a bend
+    // up by about this much.
+    static constexpr float kCorneringFactor = 1.4f;
     // Half the stretch of path over which a bend is measured, world units.
     static constexpr float kBendHalfSpan = 9.0f;
     // Speed lost per unit of distance with the throttle released: the drag
     // takes 1/40 of the speed per tick while the ship covers `speed` units.
-    static constexpr float kCoastingLossPerUnit = 1.0f / 40.0f;
+    static constexpr float kCoastingLossPerUnit = 1.0f / Playership::kDragDivisor;
 
     // Plans a closed path of at least three points.
     explicit PathPlan(const std::vector<Vector3D>& points);
@@ -41,8 +45,8 @@ public:
     // The highest speed at point `index` from which the ship can still coast
     // down to the cornering speed of every bend ahead, units per tick.
     float speedLimitAt(int32_t index) const { return limit_[std::size_t(index)]; }
-    // The fastest the ship can hold a bend of `radius` at the planned share of
-    // full steering lock, capped at the top speed, units per tick.
+    // The fastest the ship can hold a bend of `radius` at full steering lock
+    // times kCorneringFactor, capped at the top speed, units per tick.
     static float cornerSpeed(float radius);
 
 private:

@@ -28,13 +28,8 @@ namespace {
 constexpr int32_t kRampRise = 4;
 constexpr int32_t kRampFall = 3;
 
-// Forces, per tick. Full throttle against the drag settles at
+// Full throttle against the drag (the forces in the header) settles at
 // 40 × (10/200 + 0.001) = 2.04 units per tick.
-constexpr float kThrottleDivisor = 200.0f;
-constexpr float kIdleThrust = 0.001f;
-constexpr float kDragDivisor = 40.0f;
-constexpr float kSteeringDivisor = 500.0f;
-constexpr float kSteeringBaseSpeed = 0.1f;
 // A speed-up adds up to this share of the velocity per tick, in percent.
 constexpr float kSpeedupPercent = 100.0f;
 // Field of view in degrees, widened by up to kSpeedupFovWidening during a speed-up.

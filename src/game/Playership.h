@@ -28,6 +28,17 @@ public:
     static constexpr int32_t kCountdownTicks = 180;
     // Highest value of each key ramp.
     static constexpr int32_t kRampMax = 10;
+    // The ship's round once it has crossed the line after its third lap.
+    static constexpr int16_t kFinishedRound = 4;
+    // Forces per tick: the throttle ramp over kThrottleDivisor plus the idle
+    // thrust, less the speed over kDragDivisor, along the heading.
+    static constexpr float kThrottleDivisor = 200.0f;
+    static constexpr float kIdleThrust = 0.001f;
+    static constexpr float kDragDivisor = 40.0f;
+    // Sideways push per tick: a steering ramp over kSteeringDivisor times
+    // (speed + kSteeringBaseSpeed), units per tick.
+    static constexpr float kSteeringDivisor = 500.0f;
+    static constexpr float kSteeringBaseSpeed = 0.1f;
     // Most 0.1-unit steps that one border contact may push the ship out.
     static constexpr int32_t kMaxPushOutSteps = 10000;
 

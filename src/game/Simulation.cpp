@@ -32,14 +32,13 @@ namespace {
 
 constexpr int kShipModelCount = 5;
 constexpr int kTrackCount = 3;
-// The ship's round once it has crossed the line after its third lap.
-constexpr int16_t kFinishedRound = 4;
 constexpr std::size_t kRaceLaps = 3;
 // The pictures of a race: its moments, in the order they come.
 constexpr int kStartMoment = 0;
 constexpr int kHalfwayMoment = 1;
 constexpr int kFinishMoment = 2;
-const std::array<std::string, 3> kMomentNames = {"start", "halfway", "finish"};
+constexpr std::size_t kMomentCount = 3;
+const std::array<std::string, kMomentCount> kMomentNames = {"start", "halfway", "finish"};
 // Half-way through the race is half-way round the second of three laps.
 constexpr int16_t kHalfwayRound = 2;
 // The autopilot needs a bend to measure: three points at least.
@@ -255,7 +254,7 @@ void Simulation::render() {}
 
 bool Simulation::isFinished() const
 {
-    return ship_->round() >= kFinishedRound;
+    return ship_->round() >= Playership::kFinishedRound;
 }
 
 bool Simulation::momentReached(int moment) const
@@ -263,7 +262,8 @@ bool Simulation::momentReached(int moment) const
     const int32_t halfway = currentTrack->trackPoints() / 2;
     switch (moment) {
     case kStartMoment:
-        return frame > Playership::kCountdownTicks;
+        // The last countdown tick: the player's ship is still on the grid.
+        return frame >= Playership::kCountdownTicks;
     case kHalfwayMoment:
         return ship_->round() > kHalfwayRound ||
                (ship_->round() == kHalfwayRound && ship_->currpoint() >= halfway);
@@ -296,7 +296,7 @@ void Simulation::reportResults(JsonObject& results) const
         .addString("ship", kShipModels[std::size_t(shipNum)])
         .addBool("finished", isFinished())
         .addInteger("placing", isFinished() ? hud_->endsieg() : ship_->placing())
-        .addInteger("laps_completed", std::max(ship_->round() - 1, 0))
+        .addInteger("laps_completed", int64_t(lapTimes.size()))
         .addNumbers("lap_times", lapTimes);
     if (isFinished())
         results.addNumber("race_seconds", raceSeconds);

@@ -59,8 +59,9 @@ public:
     void render() override;
     // The player's ship has crossed the line after its third lap.
     bool isFinished() const override;
-    // "start" once the countdown is over, "halfway" half-way through the
-    // second lap, "finish" at the finish; each once and in that order.
+    // "start" on the last countdown tick (the player still on the grid),
+    // "halfway" half-way through the second lap, "finish" at the finish;
+    // each once and in that order.
     std::optional<std::string> takeMoment() override;
     // The race so far: finished or not, placing, lap times, power-ups taken
     // and fired, computer ships hit and eliminated, who drives.

@@ -261,8 +261,10 @@ void Weapon::updateFlight()
         if (!(std::fabs(e.x - at.x) < kHitReach && std::fabs(e.z - at.z) < kHitReach))
             continue;
         if (type_ == kPlasmaBolt) {
+            // A later bolt can pass through a ship already out; count it once.
+            if (enemy->enabled())
+                ++raceTally.shipsEliminated;
             enemy->setEnabled(false);
-            ++raceTally.shipsEliminated;
             enableBolt(false);
             SoundPlayer::play("elemination");
             postMessage("Eliminated Enemy!");

@@ -2,6 +2,7 @@
 
 #include "platform/LeadingInteger.h"
 #include "platform/Log.h"
+#include "platform/Preferences.h"
 #include <cstdint>
 #include <utility>
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int32_t kLastTrack = 2;
 constexpr int32_t kLastShip = 4;
-constexpr int32_t kLastRenderingMode = 3;
 constexpr long long kMostTicksPerFrame = 3600;
 constexpr std::size_t kShortOptionLetter = 1;
 constexpr std::size_t kShortOptionValue = 2;
@@ -109,13 +109,15 @@ void parseLongOption(std::string_view argument, CommandLineOptions& options)
         if (mode)
             options.renderingMode = static_cast<int32_t>(*mode);
         else
-            options.errors.push_back("Error: " + text + " needs a rendering mode from 0 to 3\n");
+            options.errors.push_back("Error: " + text + " needs a rendering mode from 0 to " +
+                                     std::to_string(kLastRenderingMode) + "\n");
     } else if (name == "--ticks-per-frame") {
         const auto ticks = value ? wholeNumber(*value, 1, kMostTicksPerFrame) : std::nullopt;
         if (ticks)
             options.ticksPerFrame = static_cast<int32_t>(*ticks);
         else
-            options.errors.push_back("Error: " + text + " needs a tick count from 1 to 3600\n");
+            options.errors.push_back("Error: " + text + " needs a tick count from 1 to " +
+                                     std::to_string(kMostTicksPerFrame) + "\n");
     } else if (name == "--resources") {
         parsePathOption(value, text, options.resourceDirectory, options);
     } else if (name == "--screenshot") {

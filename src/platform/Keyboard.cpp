@@ -16,7 +16,6 @@ namespace {
 
 uint64_t drivingKeyPressCount = 0;
 
-constexpr int32_t kLastRenderingMode = 3;
 
 // The code a driving key stores in pressedKeys, or 0 for any other key.
 // Keypad 2 is deliberately absent: only the arrow drives backwards.

@@ -15,6 +15,9 @@ struct prefs {
     bool displayNormals;    // overlay the vertex normals
 };
 
+// The highest value of `renderingMode`.
+constexpr int32_t kLastRenderingMode = 3;
+
 // The debug settings of this run.
 extern prefs globalPrefs;
 

@@ -7,14 +7,17 @@
 #include "game/RaceGlobals.h"
 #include "game/Simulation.h"
 #include "platform/Keyboard.h"
+#include "platform/JsonObject.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/WallClock.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,6 +54,8 @@ protected:
         WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
         trackNum = GetParam().track;
         shipNum = GetParam().ship;
+        // The bonus boxes and power-ups are drawn from rand(): one seed per race.
+        std::srand(unsigned(100 * trackNum + shipNum + 1));
         simulation_ = std::make_unique<Simulation>();
     }
 
@@ -91,26 +96,57 @@ TEST_P(AutopilotRaceGLTest, FinishesThreeLapsWithoutGettingStuck)
         ASSERT_TRUE(std::isfinite(ship->position().x) && std::isfinite(ship->position().z));
         if (const auto moment = simulation_->takeMoment())
             moments.emplace_back(*moment, ship->round());
-        if (frame == Playership::kCountdownTicks + 1) {
-            EXPECT_EQ(moments.size(), 1u) << "the start is the first race tick";
+        if (frame == Playership::kCountdownTicks) {
+            EXPECT_EQ(moments.size(), 1u) << "the start is the last countdown tick";
         }
     }
     ASSERT_EQ(ship->round(), kFinishedRound) << "at tick " << frame << ", point " << ship->currpoint();
     EXPECT_TRUE(simulation_->isFinished());
     const std::vector<std::pair<std::string, int16_t>> expectedMoments = {
-        {"start", 1}, {"halfway", 2}, {"finish", kFinishedRound}};
+        {"start", 0}, {"halfway", 2}, {"finish", kFinishedRound}};
     EXPECT_EQ(moments, expectedMoments);
     EXPECT_FALSE(simulation_->takeMoment().has_value()) << "each moment once";
     EXPECT_GE(hud->endsieg(), 1);
-    EXPECT_LE(hud->endsieg(), 9);
+    EXPECT_LE(hud->endsieg(), 3) << "on the podium";
     EXPECT_LE(raceTally.powerupsFired, raceTally.powerupsTaken);
     EXPECT_LE(raceTally.shipsEliminated, 8);
     const auto& dates = hud->dateArray();
     std::printf("finished at tick %d, position %d, laps", frame, hud->endsieg());
     for (std::size_t lap = 1; lap < dates.size(); ++lap)
         std::printf(" %.2f", WallClock::interval(dates[lap - 1], dates[lap]));
+    JsonObject results;
+    simulation_->reportResults(results);
+    const std::string report = results.text();
+    for (const char* member : {"\"finished\": true", "\"laps_completed\": 3", "\"driver\": \"autopilot\""})
+        EXPECT_NE(report.find(member), std::string::npos) << member << " in " << report;
     std::printf(" s; power-ups %d taken, %d fired; %d hits, %d eliminated\n", raceTally.powerupsTaken,
                 raceTally.powerupsFired, raceTally.shipsHit, raceTally.shipsEliminated);
+}
+
+class AutopilotReportGLTest : public AutopilotRaceGLTest {};
+
+// Half a minute into the race, then the player takes over.
+TEST_P(AutopilotReportGLTest, ReportsARaceUnderWayAndWhoDrives)
+{
+    while (frame < Playership::kCountdownTicks + 1800) {
+        simulation_->update();
+        scene->update();
+    }
+    JsonObject results;
+    simulation_->reportResults(results);
+    std::string report = results.text();
+    for (const char* member : {"\"finished\": false", "\"race_seconds\": null", "\"laps_completed\": 0",
+                               "\"lap_times\": []", "\"driver\": \"autopilot\""})
+        EXPECT_NE(report.find(member), std::string::npos) << member << " in " << report;
+    EXPECT_NE(report.find("\"placing\": " + std::to_string(ship->placing())), std::string::npos) << report;
+
+    handleKey(SDLK_UP, true);
+    simulation_->update();
+    JsonObject after;
+    simulation_->reportResults(after);
+    report = after.text();
+    EXPECT_NE(report.find("\"driver\": \"player after autopilot\""), std::string::npos) << report;
+    handleKey(SDLK_UP, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTrackAndShip, AutopilotRaceGLTest,
@@ -119,5 +155,6 @@ INSTANTIATE_TEST_SUITE_P(EveryTrackAndShip, AutopilotRaceGLTest,
                                            RaceCase{1, 3}, RaceCase{1, 4}, RaceCase{2, 0}, RaceCase{2, 1},
                                            RaceCase{2, 2}, RaceCase{2, 3}, RaceCase{2, 4}),
                          caseName);
+INSTANTIATE_TEST_SUITE_P(OneRace, AutopilotReportGLTest, ::testing::Values(RaceCase{1, 3}), caseName);
 
 }  // namespace

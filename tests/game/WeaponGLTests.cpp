@@ -130,6 +130,7 @@ TEST_F(WeaponGLTest, ThunderBombHitsEveryShipWithin39PointsAfter81Ticks)
             EXPECT_EQ(enemies[i]->hitFrame(), start + 81);
         }
     }
+    EXPECT_EQ(raceTally.shipsHit, 2) << "the race's tally leaves out the eliminated ship";
 }
 
 TEST_F(WeaponGLTest, ThunderFlashFadesInAndOutOverTheWholeWindow)
@@ -305,6 +306,14 @@ TEST_F(WeaponGLTest, PlasmaBoltEliminatesEveryShipItReachesInOneUpdate)
     EXPECT_FALSE(left.isHit()) << "eliminated, not spun";
     EXPECT_FALSE(weapon->wps()->enabled());
     EXPECT_EQ(tmpMsg->text, "Eliminated Enemy!");
+    EXPECT_EQ(raceTally.shipsEliminated, 2);
+
+    // A second bolt through the same wreck takes nobody else out of the race.
+    deploy(kPlasmaBolt, {10, 3, 0}, {1.5f, 0, 0});
+    while (weapon->enabled() && elapsed() < 100)
+        nextTick();
+    EXPECT_FALSE(left.enabled());
+    EXPECT_EQ(raceTally.shipsEliminated, 2);
 }
 
 TEST_F(WeaponGLTest, PlasmaBoltWithoutItsSparksStillEliminates)

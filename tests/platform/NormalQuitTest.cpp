@@ -1,6 +1,8 @@
 // The normal quit: the before-quit action runs first, then the shutdown message.
 #include "platform/NormalQuit.h"
 
+#include "platform/Fatal.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,6 +30,16 @@ TEST(NormalQuitDeathTest, AnActionThatQuitsItselfRunsOnce)
             quitNormally();
         },
         ::testing::ExitedWithCode(1), "^once\nshutting down normally$");
+}
+
+TEST(NormalQuitDeathTest, AnErrorExitSkipsTheBeforeQuitAction)
+{
+    EXPECT_EXIT(
+        {
+            setBeforeQuitAction([] { std::fputs("report written\n", stderr); });
+            fatal("Error: something broke\n");
+        },
+        ::testing::ExitedWithCode(1), "^Error: something broke\n$");
 }
 
 TEST(NormalQuitDeathTest, AClearedActionLeavesTheBareQuit)

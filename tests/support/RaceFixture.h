@@ -55,6 +55,7 @@ protected:
         shipNum = 0;
         trackNum = 0;
         pressedKeys.clear();
+        raceTally = RaceTally{};
         tmpMsg = std::make_unique<MessageSlot>(MessageSlot{WallClock::distantPast(), "old"});
         scene->setObjects({});
     }
