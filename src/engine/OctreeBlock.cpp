@@ -86,7 +86,12 @@ private:
         std::array<std::pair<uint32_t, uint32_t>, 8> ranges{};  // firstFace, faceCount
         std::size_t used = 0;
         for (int k = 0; k < 8; ++k) {
-            const octree_node& child = node(octreeChild(parent, k));
+            // The tree check only follows the root's descendants; a node it
+            // never reaches may still name a child past the table.
+            const uint16_t index = octreeChild(parent, k);
+            if (index >= header().nodeCount)
+                return false;
+            const octree_node& child = node(index);
             if (child.faceCount != 0)
                 ranges[used++] = {child.firstFace, child.faceCount};
         }

@@ -134,6 +134,33 @@ TEST(OctreeBlock, AcceptsEmptyMeshesAndTrailingBytes)
     EXPECT_TRUE(OctreeBlock::fromBytes(padded));
 }
 
+// A root that is an empty leaf, then a non-leaf node it never reaches with
+// `children`, then `leaves` empty leaves and `padding` zero bytes.
+std::vector<uint8_t> unreachedParentMesh(const uint16_t children[8], int leaves, std::size_t padding)
+{
+    OctreeFileWriter mesh;
+    mesh.nodes = {OctreeFileWriter::node(0, 0, kOrigin, kUnit), OctreeFileWriter::node(0, 0, kOrigin, kUnit, children)};
+    for (int k = 0; k < leaves; ++k)
+        mesh.nodes.push_back(OctreeFileWriter::node(0, 0, kOrigin, kUnit));
+    auto bytes = mesh.bytes();
+    bytes.resize(bytes.size() + padding, 0);
+    return bytes;
+}
+
+TEST(OctreeBlock, RejectsAChildIndexPastTheTableInANodeTheRootNeverReaches)
+{
+    const uint16_t secondToNinth[8] = {2, 3, 4, 5, 6, 7, 8, 9};
+    // The children split check read these children as nodes although only
+    // the reached ones had their indices checked: past the table they are
+    // whatever follows it, here zero padding that made the file pass.
+    EXPECT_FALSE(OctreeBlock::fromBytes(unreachedParentMesh(secondToNinth, 0, 8 * kOctreeNodeBytes)));
+    // The fuzzer's find: children far past the end of the block.
+    const uint16_t pastTheBlock[8] = {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
+    EXPECT_FALSE(OctreeBlock::fromBytes(unreachedParentMesh(pastTheBlock, 0, 0)));
+    // The same children inside the table leave the file as valid as before.
+    EXPECT_TRUE(OctreeBlock::fromBytes(unreachedParentMesh(secondToNinth, 8, 0)));
+}
+
 TEST(OctreeBlock, DescribesItselfInOneLine)
 {
     const auto block = OctreeBlock::fromBytes(squareMeshWithChildren().bytes());
