@@ -60,7 +60,10 @@ bool initialiseSDL()
 }  // namespace
 
 Application::Application(const CommandLineOptions& options)
-    : options_(options), report_(options.reportPath ? std::make_unique<RunReport>(options) : nullptr), timer_(clock_)
+    : options_(options),
+      report_(options.reportPath ? std::make_unique<RunReport>(options) : nullptr),
+      keyPresser_(options.randomKeysSeed ? std::make_unique<RandomKeyPresser>(*options.randomKeysSeed) : nullptr),
+      timer_(clock_)
 {
 }
 
@@ -196,6 +199,8 @@ void Application::runTicks()
 
 void Application::runTick()
 {
+    if (keyPresser_)
+        keyPresser_->update();
     if (report_) {
         const auto start = RunReport::Clock::now();
         scene->update();

@@ -2,6 +2,7 @@
 
 #include "platform/CommandLine.h"
 #include "platform/FrameTimer.h"
+#include "platform/RandomKeyPresser.h"
 #include "platform/Resolution.h"
 #include "platform/RunReport.h"
 #include "platform/TickClock.h"
@@ -48,6 +49,7 @@ private:
 
     CommandLineOptions options_;
     std::unique_ptr<RunReport> report_;  // only with --report
+    std::unique_ptr<RandomKeyPresser> keyPresser_;  // only with --random-keys
     std::optional<int32_t> finishQuitTick_;  // with --exit-at-finish, once the race is finished
     Resolution desktop_{};
     int desktopBitsPerPixel_ = 0;

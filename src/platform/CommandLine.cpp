@@ -128,6 +128,12 @@ void parseLongOption(std::string_view argument, CommandLineOptions& options)
             options.frameLimit = static_cast<int32_t>(*frames);
         else
             options.errors.push_back("Error: " + text + " needs a tick count from 1 to 2147483647\n");
+    } else if (name == "--random-keys") {
+        const auto seed = value ? wholeNumber(*value, 0, UINT32_MAX) : std::nullopt;
+        if (seed)
+            options.randomKeysSeed = static_cast<uint32_t>(*seed);
+        else
+            options.errors.push_back("Error: " + text + " needs a seed from 0 to 4294967295\n");
     } else if (name == "--seed") {
         const auto seed = value ? wholeNumber(*value, 0, UINT32_MAX) : std::nullopt;
         if (seed)
@@ -203,6 +209,8 @@ std::string usageText()
            "                   2 vertex arrays, 3 display lists (F6 cycles them)\n"
            "  --no-culling     start with view-frustum culling off (F8 toggles it)\n"
            "  --motion-blur    start with motion blur on (F1 toggles it)\n"
+           "  --random-keys=N  soak testing: press and release the game's keys at\n"
+           "                   random (never Escape), from seed N\n"
            "  --help           print this text and exit\n"
            "\n"
            "Keys: arrows or keypad 8/4/6 drive, space fires, Escape quits;\n"

@@ -26,6 +26,7 @@ struct CommandLineOptions {
     std::optional<int32_t> frameLimit;             // quit normally after this many ticks
     std::optional<std::string> screenshotPath;     // PNG of the last frame at that quit
     std::optional<uint32_t> seed;                  // replaces the clock seed of rand()
+    std::optional<uint32_t> randomKeysSeed;        // soak runs: random key presses from this seed
     std::vector<std::string> errors;               // malformed or out-of-range options
 };
 

@@ -109,11 +109,16 @@ void handleFunctionKeyPress(int32_t key)
 
 void handleKey(int32_t key, bool down)
 {
+    if (down && drivingKeyCode(key) != 0)
+        ++drivingKeyPressCount;
+    handleSyntheticKey(key, down);
+}
+
+void handleSyntheticKey(int32_t key, bool down)
+{
     if (key == SDLK_ESCAPE)
         quitNormally();
     if (const int32_t code = drivingKeyCode(key)) {
-        if (down)
-            ++drivingKeyPressCount;
         updatePressedKeys(code, down);
         return;
     }

@@ -23,3 +23,7 @@ uint64_t drivingKeyPresses();
 // Escape quits; driving keys are added to or removed from pressedKeys; the
 // function keys flip the debug settings and announce the change.
 void handleKey(int32_t key, bool down);
+
+// A key event made by the program itself (a soak test's random presses):
+// acts exactly as handleKey but is not counted as a press on the keyboard.
+void handleSyntheticKey(int32_t key, bool down);

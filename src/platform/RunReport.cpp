@@ -8,12 +8,15 @@
 #include <fstream>
 #include <limits>
 
+#include <unistd.h>
+
 namespace {
 
 // Storage reserved up front for the duration samples: half an hour of ticks
 // at 60 a second, 432 KB a series, so a long run does not reallocate midway.
 constexpr std::size_t kReservedSamples = 108000;
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+constexpr double kBytesPerKilobyte = 1024.0;
 struct Percentile {
     const char* key;
     double percent;
@@ -54,12 +57,25 @@ RunReport::RunReport(const CommandLineOptions& options)
 void RunReport::finishLoading(Resolution window)
 {
     window_ = window;
+    loadedKilobytes_ = residentKilobytes();
     loopStart_ = Clock::now();
+}
+
+// The second field of /proc/self/statm is the resident set in pages.
+double RunReport::residentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long totalPages = 0, residentPages = 0;
+    if (!(statm >> totalPages >> residentPages))
+        return 0.0;
+    return double(residentPages) * double(sysconf(_SC_PAGESIZE)) / kBytesPerKilobyte;
 }
 
 void RunReport::recordTick(Clock::duration duration)
 {
     tickMilliseconds_.push_back(FloatMilliseconds(duration).count());
+    if (tickMilliseconds_.size() % kMemorySampleTicks == 0)
+        memorySamples_.push_back(residentKilobytes());
 }
 
 void RunReport::recordRender(Clock::duration duration, const RenderStatistics& drawing)
@@ -81,6 +97,7 @@ JsonObject RunReport::json(const JsonObject& race, uint64_t glErrors, Clock::tim
     json.addNumber("load_seconds", Seconds(loopStart_ - start_).count());
     json.addNumber("loop_seconds", loopSeconds);
     json.addNumber("wall_seconds", Seconds(end - start_).count());
+    json.addObject("memory_kb", memoryJson());
     json.addInteger("ticks", int64_t(ticks()));
     json.addInteger("renders", int64_t(renders()));
     json.addNumber("ticks_per_second", ratio(double(ticks()), loopSeconds));
@@ -90,6 +107,15 @@ JsonObject RunReport::json(const JsonObject& race, uint64_t glErrors, Clock::tim
     addDrawing(json);
     json.addInteger("gl_errors", int64_t(glErrors));
     return json.addObject("race", race);
+}
+
+JsonObject RunReport::memoryJson() const
+{
+    JsonObject json;
+    json.addNumber("after_load", loadedKilobytes_);
+    json.addNumber("end", residentKilobytes());
+    json.addInteger("sample_every_ticks", int64_t(kMemorySampleTicks));
+    return json.addNumbers("samples", memorySamples_);
 }
 
 JsonObject RunReport::optionsJson() const
@@ -108,6 +134,10 @@ JsonObject RunReport::optionsJson() const
     json.addString("rendering_mode", kRenderingModeNames.at(std::size_t(mode)));
     json.addBool("culling", !options_.noCulling).addBool("motion_blur", options_.motionBlur);
     json.addBool("anisotropy", !options_.noAnisotropy).addBool("autopilot", options_.autopilot);
+    if (options_.randomKeysSeed)
+        json.addInteger("random_keys_seed", *options_.randomKeysSeed);
+    else
+        json.addNull("random_keys_seed");
     if (options_.frameLimit)
         json.addInteger("frame_limit", *options_.frameLimit);
     else

@@ -20,13 +20,16 @@
 class RunReport {
 public:
     using Clock = std::chrono::steady_clock;
+    // Ticks between two samples of the resident memory: 100 s of game time.
+    static constexpr std::size_t kMemorySampleTicks = 6000;
 
     // Starts the load time now; `options` are echoed in the report.
     explicit RunReport(const CommandLineOptions& options);
 
     // Ends the load time and starts the loop's; `window` is the opened window's size.
     void finishLoading(Resolution window);
-    // Records one update tick's duration.
+    // Records one update tick's duration; every kMemorySampleTicks ticks it
+    // also samples the resident memory.
     void recordTick(Clock::duration duration);
     // Records one render's duration and what its meshes drew.
     void recordRender(Clock::duration duration, const RenderStatistics& drawing);
@@ -45,8 +48,12 @@ public:
     // cannot be written.
     bool write(const JsonObject& race, uint64_t glErrors) const;
 
+    // The process's resident memory now, in kilobytes (0 where it cannot be read).
+    static double residentKilobytes();
+
 private:
     JsonObject optionsJson() const;
+    JsonObject memoryJson() const;
     void addDrawing(JsonObject& json) const;
     double meanPerRender(uint64_t sum) const;
 
@@ -57,5 +64,7 @@ private:
     Clock::time_point loopStart_;
     std::vector<float> tickMilliseconds_;
     std::vector<float> renderMilliseconds_;
+    double loadedKilobytes_ = 0.0;             // resident memory when the loop started
+    std::vector<double> memorySamples_;        // every kMemorySampleTicks ticks
     std::array<RenderStatistics::Pass, RenderStatistics::kPassCount> drawingSums_{};
 };

@@ -73,7 +73,7 @@ TEST(CommandLine, AttractAndMeasurementOptions)
 {
     const CommandLineOptions options =
         parse({"--autopilot", "--exit-at-finish", "--no-culling", "--motion-blur", "--report=run.json",
-               "--screenshots=shots", "--rendering-mode=3", "--ticks-per-frame=10"});
+               "--screenshots=shots", "--rendering-mode=3", "--ticks-per-frame=10", "--random-keys=9"});
     EXPECT_TRUE(options.errors.empty());
     EXPECT_TRUE(options.autopilot);
     EXPECT_TRUE(options.exitAtFinish);
@@ -83,10 +83,12 @@ TEST(CommandLine, AttractAndMeasurementOptions)
     EXPECT_EQ(options.screenshotDirectory, "shots");
     EXPECT_EQ(options.renderingMode, 3);
     EXPECT_EQ(options.ticksPerFrame, 10);
+    EXPECT_EQ(options.randomKeysSeed, 9u);
 
     const CommandLineOptions defaults = parse({});
     EXPECT_FALSE(defaults.autopilot || defaults.exitAtFinish || defaults.noCulling || defaults.motionBlur);
-    EXPECT_FALSE(defaults.reportPath || defaults.screenshotDirectory || defaults.renderingMode);
+    EXPECT_FALSE(defaults.reportPath || defaults.screenshotDirectory || defaults.renderingMode ||
+                 defaults.randomKeysSeed);
     EXPECT_EQ(defaults.ticksPerFrame, 1);
 }
 
@@ -111,7 +113,8 @@ TEST(CommandLine, RejectsMalformedLongOptions)
                                  "--seed=-1", "--seed=4294967296", "--windowed=yes", "--help=me",
                                  "--resources=", "--screenshot", "--autopilot=1", "--report=", "--report",
                                  "--screenshots=", "--rendering-mode=4", "--rendering-mode=-1",
-                                 "--rendering-mode=vbo", "--ticks-per-frame=0", "--ticks-per-frame=3601"})
+                                 "--rendering-mode=vbo", "--ticks-per-frame=0", "--ticks-per-frame=3601",
+                                 "--random-keys", "--random-keys=-3"})
         EXPECT_EQ(parse({argument}).errors.size(), 1u) << argument;
 }
 
@@ -131,7 +134,7 @@ TEST(CommandLine, UsageNamesEveryOption)
     for (const char* option : {"-tN", "-sN", "-vN", "--windowed", "--resources=", "--frames=", "--screenshot=",
                                "--fixed-step", "--seed=", "--no-anisotropy", "--autopilot", "--exit-at-finish",
                                "--ticks-per-frame=", "--report=", "--screenshots=", "--rendering-mode=",
-                               "--no-culling", "--motion-blur", "--help"})
+                               "--no-culling", "--motion-blur", "--random-keys=", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -76,6 +76,9 @@ TEST_F(KeyboardTest, OnlyDrivingKeyPressesAreCounted)
     handleKey(SDLK_SPACE, true);
     handleKey(SDLK_KP6, true);
     EXPECT_EQ(drivingKeyPresses(), before + 2);
+    handleSyntheticKey(SDLK_UP, true);
+    EXPECT_EQ(drivingKeyPresses(), before + 2) << "the program's own presses are not the keyboard's";
+    EXPECT_EQ(pressedKeys.back(), "63232") << "but they drive all the same";
 }
 
 TEST_F(KeyboardTest, KeysThatDoNotDriveAreNotHeld)

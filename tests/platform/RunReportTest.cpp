@@ -59,6 +59,7 @@ TEST(RunReport, EchoesTheOptionsAndTheOpenedWindow)
                                       "    \"motion_blur\": false,\n"
                                       "    \"anisotropy\": false,\n"
                                       "    \"autopilot\": true,\n"
+                                      "    \"random_keys_seed\": null,\n"
                                       "    \"frame_limit\": 60,\n"
                                       "    \"exit_at_finish\": false\n"
                                       "  },\n"),
