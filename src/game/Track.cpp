@@ -6,39 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <limits>
 #include <utility>
 
 namespace {
 
 // Resource type of the track path; enemy path k has this type followed by k.
 constexpr const char* kTrackPathType = "path";
-// A path needs one record beyond its usable points (the count is records − 1),
-// and at least one usable point for any lookup to mean something.
-constexpr std::size_t kMinimumPathRecords = 2;
-constexpr std::size_t kMaximumPathRecords = std::size_t(std::numeric_limits<uint16_t>::max()) + 1;
-
-float littleEndianFloat(const uint8_t* bytes)
-{
-    const uint32_t bits = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                          uint32_t(bytes[3]) << 24;
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-// Every complete record of a path file; trailing bytes of a partial record are dropped.
-std::vector<Vector3D> decodeRecords(const std::vector<uint8_t>& bytes)
-{
-    std::vector<Vector3D> points(bytes.size() / Track::kPathRecordBytes);
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        const uint8_t* record = bytes.data() + k * Track::kPathRecordBytes;
-        points[k] = MakeVector3D(littleEndianFloat(record), littleEndianFloat(record + 4),
-                                 littleEndianFloat(record + 8));
-    }
-    return points;
-}
 
 std::string enemyPathType(int enemy)
 {
@@ -49,39 +22,31 @@ std::string enemyPathType(int enemy)
 
 Track::Track(const std::string& name) : Octree(name)
 {
-    Path track = loadPath(name, kTrackPathType);
-    trackPath_ = std::move(track.points);
-    trackPoints_ = track.count;
+    const PathFile track = loadPath(name, kTrackPathType);
+    trackPath_ = track.points();
+    trackPoints_ = track.count();
     for (int enemy = 0; enemy < kEnemyPaths; ++enemy) {
-        Path path = loadPath(name, enemyPathType(enemy));
+        const PathFile path = loadPath(name, enemyPathType(enemy));
         // The computer ships start at track-path indices and wrap by one lap
         // of their own path: a path under half the track path's length would
         // send them past its end.
-        if (2 * uint32_t(path.count) < uint32_t(trackPoints_) + 1)
+        if (2 * uint32_t(path.count()) < uint32_t(trackPoints_) + 1)
             fatal("Error: the file named %s.%s doesn't seem to be a valid path", name.c_str(),
                   enemyPathType(enemy).c_str());
-        enemyPath_[enemy] = std::move(path.points);
-        enemyPoints_[enemy] = path.count;
+        enemyPath_[enemy] = path.points();
+        enemyPoints_[enemy] = path.count();
     }
 }
 
-std::optional<uint16_t> Track::usablePointCount(std::size_t fileLength)
-{
-    const std::size_t records = fileLength / kPathRecordBytes;
-    if (records < kMinimumPathRecords || records > kMaximumPathRecords)
-        return std::nullopt;
-    return uint16_t(records - 1);
-}
-
-Track::Path Track::loadPath(const std::string& name, const std::string& type)
+PathFile Track::loadPath(const std::string& name, const std::string& type)
 {
     const auto bytes = ResourceDirectory::readBytes(ResourceDirectory::pathForResource(name, type));
     if (!bytes)
         fatal("Error: there is no path named: %s.%s", name.c_str(), type.c_str());
-    const auto count = usablePointCount(bytes->size());
-    if (!count)
+    auto path = PathFile::fromBytes(*bytes);
+    if (!path)
         fatal("Error: the file named %s.%s doesn't seem to be a valid path", name.c_str(), type.c_str());
-    return Path{decodeRecords(*bytes), *count};
+    return std::move(*path);
 }
 
 Vector3D Track::liftedPoint(const std::vector<Vector3D>& points, uint16_t index)

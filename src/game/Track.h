@@ -1,12 +1,12 @@
 #pragma once
 
 #include "engine/Octree.h"
+#include "game/PathFile.h"
 #include "math/Vector3D.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +27,7 @@ public:
     // placed on a path floats above the recorded line.
     static constexpr float kPathLift = 2.0f;
     // Bytes of one path record: x, y and z as little-endian 32-bit floats.
-    static constexpr std::size_t kPathRecordBytes = 12;
+    static constexpr std::size_t kPathRecordBytes = PathFile::kRecordBytes;
 
     // Loads the mesh `name` (type "octree"), then the track path (type "path")
     // and the enemy paths (types "path0".."path7"); fatal when any is missing
@@ -50,21 +50,9 @@ public:
     // so that no lookup within the new count can leave the buffer.
     void setTrackPoints(uint16_t trackPoints);
 
-    // The usable point count of a path file of `fileLength` bytes: one less
-    // than its complete records. Nothing when that is below 1 or does not fit
-    // the 16-bit count.
-    static std::optional<uint16_t> usablePointCount(std::size_t fileLength);
-
 private:
-    // One racing line: every complete record of its file, and how many of
-    // them the lookups may use.
-    struct Path {
-        std::vector<Vector3D> points;
-        uint16_t count = 0;
-    };
-
     // Reads and validates the path file name.type; fatal when unusable.
-    static Path loadPath(const std::string& name, const std::string& type);
+    static PathFile loadPath(const std::string& name, const std::string& type);
     // Point `index` of `points`, lifted by kPathLift.
     static Vector3D liftedPoint(const std::vector<Vector3D>& points, uint16_t index);
 
