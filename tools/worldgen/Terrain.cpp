@@ -20,9 +20,11 @@ constexpr double kBedReach = RoadLayout::kSurfaceHalfWidth + 12.0;
 constexpr double kBedBlend = 110.0;
 constexpr double kBucketSize = 50.0;
 
+// Shifting a negative bucket index is undefined; the unsigned shift gives
+// the same bits.
 int64_t bucketKey(int64_t bx, int64_t bz)
 {
-    return (bx << 32) ^ (bz & 0xffffffff);
+    return int64_t((uint64_t(bx) << 32) ^ (uint64_t(bz) & 0xffffffffu));
 }
 
 double smoothstep(double edge0, double edge1, double x)
