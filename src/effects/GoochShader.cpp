@@ -7,10 +7,8 @@
 #include "engine/WeaponGlobals.h"
 #include "math/glm.h"
 #include "platform/Fatal.h"
-#include "platform/ResourceDirectory.h"
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -47,13 +45,11 @@ constexpr GLfloat kOutlineWidth = 4.0f;
 constexpr GLbitfield kOutlineAttributes =
     GL_CURRENT_BIT | GL_LINE_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_LIGHTING_BIT;
 
+// The program's sources are the resources gooch.vert and gooch.frag.
+constexpr const char* kProgramName = "gooch";
+
 constexpr int kMatrixFloats = 16;
 constexpr float kIdentity[kMatrixFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-const char* orNull(const std::optional<std::string>& text)
-{
-    return text ? text->c_str() : nullptr;
-}
 
 // The light the program takes its maps and position from: any one will do,
 // and the game has exactly one.
@@ -95,12 +91,10 @@ GoochShader::GoochShader(const float warmColors[kColorSetFloats], const float co
     std::copy(coolColors, coolColors + kColorSetFloats, gooch_cool_colors_);
     std::copy(surfaceColor, surfaceColor + 3, surfaceColor_);
 
-    const std::optional<std::string> vertex =
-        ResourceDirectory::readText(ResourceDirectory::pathForResource("gooch", "vert"));
-    const std::optional<std::string> fragment =
-        ResourceDirectory::readText(ResourceDirectory::pathForResource("gooch", "frag"));
+    const std::string vertex = LoadShaderSource(kProgramName, "vert");
+    const std::string fragment = LoadShaderSource(kProgramName, "frag");
     const std::string defines = preprocessorDefines(enableTexturing, enableSpecular, enableQuakeDisruptor);
-    program_object_ = LoadShaders(orNull(vertex), orNull(fragment), defines.c_str());
+    program_object_ = LoadShaders(vertex.c_str(), fragment.c_str(), defines.c_str(), kProgramName);
     setUniformsOnce();
 }
 

@@ -4,11 +4,9 @@
 #include "engine/ResourceLoaders.h"
 #include "math/Intersection.h"
 #include "platform/Fatal.h"
-#include "platform/ResourceDirectory.h"
 
 #include <cfloat>
 #include <cstddef>
-#include <optional>
 #include <string>
 
 namespace {
@@ -65,10 +63,7 @@ Particlesystem::Particlesystem(int32_t particleCount)
 
 void Particlesystem::loadSprite(const char* name)
 {
-    // A missing image gives no path, and LoadTexture ends the game on it.
-    const std::optional<std::string> path = ResourceDirectory::pathForResource(name, kImageType);
-    pointsprite_ = LoadTexture(path ? path->c_str() : nullptr, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_TRUE,
-                               kNoAnisotropy);
+    pointsprite_ = LoadTextureResource(name, kImageType, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_TRUE, kNoAnisotropy);
     // The image library's set-up in the next LoadTexture resets the filter
     // and wrap modes of whatever texture is bound then; unbinding keeps it
     // off this sprite.

@@ -6,13 +6,11 @@
 #include "math/glm.h"
 #include "platform/Fatal.h"
 #include "platform/Preferences.h"
-#include "platform/ResourceDirectory.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <iterator>
-#include <optional>
 #include <string>
 
 float previousViewProjection1[16];
@@ -37,13 +35,6 @@ constexpr GLsizei kOneUniform = 1;
 // A full identity, used when the current view-projection cannot be inverted
 // (before the first ticks both matrices are all zero).
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-// The whole text of the resource name.type, or null when there is none;
-// LoadShaders leaves an absent stage out.
-const char* sourceOrNull(const std::optional<std::string>& text)
-{
-    return text ? text->c_str() : nullptr;
-}
 
 // Uniforms are looked up by name each time they are set; a name the sources
 // do not declare has location -1, which OpenGL ignores.
@@ -102,11 +93,9 @@ bool isEvenTick()
 
 GLuint loadProgram()
 {
-    const std::optional<std::string> vertex =
-        ResourceDirectory::readText(ResourceDirectory::pathForResource(kProgramName, "vert"));
-    const std::optional<std::string> fragment =
-        ResourceDirectory::readText(ResourceDirectory::pathForResource(kProgramName, "frag"));
-    return LoadShaders(sourceOrNull(vertex), sourceOrNull(fragment), nullptr);
+    const std::string vertex = LoadShaderSource(kProgramName, "vert");
+    const std::string fragment = LoadShaderSource(kProgramName, "frag");
+    return LoadShaders(vertex.c_str(), fragment.c_str(), nullptr, kProgramName);
 }
 
 }  // namespace

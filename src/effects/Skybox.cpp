@@ -3,10 +3,8 @@
 #include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
 #include "platform/Fatal.h"
-#include "platform/ResourceDirectory.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace {
 
@@ -45,10 +43,8 @@ constexpr int16_t kCubeTexCoords[Skybox::kFaceCount * kCornersPerFace * kTexCoor
 
 GLuint loadFaceTexture(const std::string& name)
 {
-    // A missing image gives no path, and LoadTexture ends the game on it.
-    const std::optional<std::string> path = ResourceDirectory::pathForResource(name, kImageType);
-    const GLuint texture = LoadTexture(path ? path->c_str() : nullptr, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_TRUE,
-                                       kNoAnisotropy);
+    const GLuint texture =
+        LoadTextureResource(name, kImageType, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_TRUE, kNoAnisotropy);
     // LoadTexture leaves the new texture bound. Clamping keeps the far edge
     // of a neighbouring face from bleeding into the seams.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

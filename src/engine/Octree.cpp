@@ -183,9 +183,10 @@ void Octree::initWithOctreeNamed(const std::string& name)
     auto bytes = ResourceDirectory::readBytes(ResourceDirectory::pathForResource(name, "octree"));
     if (!bytes)
         fatal("Error: there is no octree named: %s", name.c_str());
-    auto block = OctreeBlock::fromBytes(std::move(*bytes));
+    std::string problem;
+    auto block = OctreeBlock::fromBytes(std::move(*bytes), &problem);
     if (!block)
-        fatal("Error: the file named %s doesn't seem to be a valid octree", name.c_str());
+        fatal("Error: the file named %s.octree doesn't seem to be a valid octree: %s", name.c_str(), problem.c_str());
     resources_ = std::make_shared<MeshResources>(name, std::move(*block));
     color_ = Color::standardGrey();
     uploadBuffers();
@@ -210,9 +211,7 @@ void Octree::uploadBuffers()
 
 void Octree::loadTexture()
 {
-    const auto path = ResourceDirectory::pathForResource(name(), "png");
-    resources_->texName = LoadTexture(path ? path->c_str() : nullptr, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 1,
-                                      kMeshAnisotropy);
+    resources_->texName = LoadTextureResource(name(), "png", GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 1, kMeshAnisotropy);
 }
 
 std::string Octree::description() const

@@ -2,48 +2,82 @@
 
 #include <algorithm>
 #include <array>
+#include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <utility>
 
 namespace {
 
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string formatted(const char* format, ...)
+{
+    char text[160];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    return text;
+}
+
 // The header, sizes and every index, against a block whose length is known.
+// A failed check leaves its reason behind, naming the value that is wrong, so
+// that whoever made the file can find the fault.
 class OctreeValidator {
 public:
     explicit OctreeValidator(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
 
-    bool valid() const
+    bool valid()
     {
         return headerFits() && sizesFit() && nodesAreATree() && faceRangesFit() && childrenSplitTheirParents() &&
                vertexIndicesFit();
     }
 
+    const std::string& problem() const { return problem_; }
+
 private:
     const octree& header() const { return *reinterpret_cast<const octree*>(bytes_.data()); }
     const octree_node& node(uint32_t index) const { return (&header().rootnode)[index]; }
 
-    bool headerFits() const
+    bool fail(std::string reason)
     {
-        if (bytes_.size() < sizeof(octree))
-            return false;
-        const octree& h = header();
-        return (h.magicWord == kUntexturedOctreeMagic || h.magicWord == kTexturedOctreeMagic) && h.nodeCount >= 1 &&
-               h.nodeCount <= kMaxOctreeNodes;
+        problem_ = std::move(reason);
+        return false;
     }
 
-    bool sizesFit() const
+    bool headerFits()
+    {
+        if (bytes_.size() < sizeof(octree))
+            return fail(formatted("it has %zu bytes, fewer than the %zu of the header and the root node",
+                                  bytes_.size(), sizeof(octree)));
+        const octree& h = header();
+        if (h.magicWord != kUntexturedOctreeMagic && h.magicWord != kTexturedOctreeMagic)
+            return fail(formatted("its magic word is 0x%08" PRIx32 ", not 0x%08" PRIx32 " or 0x%08" PRIx32,
+                                  h.magicWord, kUntexturedOctreeMagic, kTexturedOctreeMagic));
+        if (h.nodeCount < 1 || h.nodeCount > kMaxOctreeNodes)
+            return fail(formatted("its node count %" PRIu32 " is outside 1 to %" PRIu32, h.nodeCount,
+                                  kMaxOctreeNodes));
+        return true;
+    }
+
+    bool sizesFit()
     {
         const octree& h = header();
         const uint64_t floats = h.magicWord == kTexturedOctreeMagic ? kTexturedFloatsPerVertex : kUntexturedFloatsPerVertex;
         const uint64_t needed = kOctreeHeaderBytes + uint64_t(h.nodeCount) * kOctreeNodeBytes +
                                 floats * sizeof(float) * h.vertexCount + uint64_t(h.rootnode.faceCount) * kOctreeFaceBytes;
-        return bytes_.size() >= needed;
+        if (bytes_.size() < needed)
+            return fail(formatted("it has %zu bytes, fewer than the %" PRIu64 " its node count %" PRIu32
+                                  ", vertex count %" PRIu32 " and face count %" PRIu32 " call for",
+                                  bytes_.size(), needed, h.nodeCount, h.vertexCount, h.rootnode.faceCount));
+        return true;
     }
 
     // Every child index names a node, no node is reached twice from the root
     // and no branch is deeper than the limit, so every walk from the root ends
     // within a bounded recursion.
-    bool nodesAreATree() const
+    bool nodesAreATree()
     {
         const uint32_t count = header().nodeCount;
         std::vector<bool> reached(count, false);
@@ -56,11 +90,14 @@ private:
             if (octreeNodeIsLeaf(n))
                 continue;
             if (depth >= kMaxOctreeDepth)
-                return false;
+                return fail(formatted("its tree is deeper than %" PRIu32 " levels", kMaxOctreeDepth));
             for (int k = 0; k < 8; ++k) {
                 const uint16_t child = octreeChild(n, k);
-                if (child >= count || reached[child])
-                    return false;
+                if (child >= count)
+                    return fail(formatted("node %" PRIu32 " names child %u, but the mesh has %" PRIu32 " nodes",
+                                          index, unsigned(child), count));
+                if (reached[child])
+                    return fail(formatted("node %u is reached twice from the root", unsigned(child)));
                 reached[child] = true;
                 pending.push_back({child, depth + 1});
             }
@@ -71,12 +108,14 @@ private:
     // The non-empty children of every node split its face range into
     // consecutive pieces, each face once. Without this a file could make
     // every node repeat the whole mesh and multiply the work of each walk.
-    bool childrenSplitTheirParents() const
+    bool childrenSplitTheirParents()
     {
         for (uint32_t i = 0; i < header().nodeCount; ++i) {
             const octree_node& parent = node(i);
             if (!octreeNodeIsLeaf(parent) && !childrenTile(parent))
-                return false;
+                return fail(formatted("the children of node %" PRIu32 " do not split its %" PRIu32
+                                      " faces between them",
+                                      i, parent.faceCount));
         }
         return true;
     }
@@ -105,16 +144,18 @@ private:
         return next == uint64_t(parent.firstFace) + parent.faceCount;
     }
 
-    bool faceRangesFit() const
+    bool faceRangesFit()
     {
         const uint64_t faces = header().rootnode.faceCount;
         for (uint32_t i = 0; i < header().nodeCount; ++i)
             if (uint64_t(node(i).firstFace) + node(i).faceCount > faces)
-                return false;
+                return fail(formatted("node %" PRIu32 " holds %" PRIu32 " faces from face %" PRIu32
+                                      ", past the mesh's %" PRIu64 " faces",
+                                      i, node(i).faceCount, node(i).firstFace, faces));
         return true;
     }
 
-    bool vertexIndicesFit() const
+    bool vertexIndicesFit()
     {
         const octree& h = header();
         const uint32_t floats = h.magicWord == kTexturedOctreeMagic ? kTexturedFloatsPerVertex : kUntexturedFloatsPerVertex;
@@ -124,19 +165,25 @@ private:
         const std::size_t indexCount = std::size_t(h.rootnode.faceCount) * 3;
         for (std::size_t i = 0; i < indexCount; ++i)
             if (indices[i] >= h.vertexCount)
-                return false;
+                return fail(formatted("face %zu names vertex %" PRIu32 ", but the mesh has %" PRIu32 " vertices",
+                                      i / 3, indices[i], h.vertexCount));
         return true;
     }
 
     const std::vector<uint8_t>& bytes_;
+    std::string problem_;
 };
 
 }  // namespace
 
-std::optional<OctreeBlock> OctreeBlock::fromBytes(std::vector<uint8_t> bytes)
+std::optional<OctreeBlock> OctreeBlock::fromBytes(std::vector<uint8_t> bytes, std::string* problem)
 {
-    if (!OctreeValidator(bytes).valid())
+    OctreeValidator validator(bytes);
+    if (!validator.valid()) {
+        if (problem != nullptr)
+            *problem = validator.problem();
         return std::nullopt;
+    }
     return OctreeBlock(std::move(bytes));
 }
 

@@ -80,8 +80,10 @@ public:
     // twice from the root (a cycle or a shared child), a tree deeper than
     // kMaxOctreeDepth, a face range past the index array, children whose
     // ranges do not split their parent's range exactly, or a vertex index past
-    // the vertex array.
-    static std::optional<OctreeBlock> fromBytes(std::vector<uint8_t> bytes);
+    // the vertex array. When the bytes are refused and `problem` is given, it
+    // receives one clause naming the first fault and its value ("node 0 names
+    // child 40, but the mesh has 33 nodes").
+    static std::optional<OctreeBlock> fromBytes(std::vector<uint8_t> bytes, std::string* problem = nullptr);
 
     // The header with the root node.
     const octree* header() const { return reinterpret_cast<const octree*>(bytes_.data()); }

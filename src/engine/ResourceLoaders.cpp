@@ -1,12 +1,16 @@
 #include "engine/ResourceLoaders.h"
 
 #include "platform/Fatal.h"
+#include "platform/ResourceDirectory.h"
 
 #include <IL/il.h>
 #include <IL/ilu.h>
 #include <IL/ilut.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,13 +32,24 @@ constexpr GLint kMinimumInfoLogLength = 1;
 struct ShaderStage {
     bool present = false;
     GLuint shader = 0;
+    std::string name;    // its file, or which stage it is for a built-in source
     std::string source;  // with the defines in front; empty when absent
     bool compiled = true;  // an absent stage counts as compiled
 };
 
-ShaderStage compileStage(GLenum type, const char* body, const char* preprocessorDefines)
+// Names a stage the way the failure message shows it: the file the source
+// came from when the program has one, so that the user knows what to mend.
+std::string stageName(const char* programName, const char* fileType, const char* stage)
+{
+    if (programName != nullptr)
+        return std::string(programName) + "." + fileType;
+    return std::string("the ") + stage + " stage";
+}
+
+ShaderStage compileStage(GLenum type, const char* body, const char* preprocessorDefines, std::string name)
 {
     ShaderStage stage;
+    stage.name = std::move(name);
     if (body == nullptr)
         return stage;
     stage.present = true;
@@ -54,23 +69,58 @@ ShaderStage compileStage(GLenum type, const char* body, const char* preprocessor
     return stage;
 }
 
-[[noreturn]] void textureLoadFailed()
+// "gooch.frag doesn't" or "gooch.vert and gooch.frag don't": the stages that
+// pass the test, joined, and the verb's form for that many.
+std::string stagesThat(const ShaderStage& vertex, const ShaderStage& fragment, bool (*test)(const ShaderStage&))
 {
-    fatal("Error: couldn't load texture");
+    if (test(vertex) && test(fragment))
+        return vertex.name + " and " + fragment.name + " don't";
+    if (!test(vertex) && !test(fragment))
+        return "a program without stages doesn't";
+    return (test(vertex) ? vertex.name : fragment.name) + " doesn't";
+}
+
+// A texture file that cannot be used: which file, and why.
+[[noreturn]] void textureLoadFailed(const char* imagePath, const std::string& why)
+{
+    fatal("Error: couldn't load texture %s: %s", imagePath != nullptr ? imagePath : "(no file)", why.c_str());
+}
+
+// Why a pixel format is refused, in the plain words an image editor uses for
+// the formats it offers, so that the user knows what to save the image as.
+std::string unusableFormat(GLenum format)
+{
+    switch (format) {
+    case GL_LUMINANCE:
+    case GL_LUMINANCE_ALPHA:
+        return "its pixels are greyscale; textures must be RGB or RGBA";
+    case GL_COLOR_INDEX:
+        return "its pixels are colour-indexed; textures must be RGB or RGBA";
+    default: {
+        char text[80];
+        std::snprintf(text, sizeof text, "its pixel format 0x%04x is neither RGB nor RGBA", unsigned(format));
+        return text;
+    }
+    }
 }
 
 }  // namespace
 
-GLuint LoadShaders(const char* vertexString, const char* fragmentString, const char* preprocessorDefines)
+GLuint LoadShaders(const char* vertexString, const char* fragmentString, const char* preprocessorDefines,
+                   const char* programName)
 {
-    const ShaderStage vertex = compileStage(GL_VERTEX_SHADER, vertexString, preprocessorDefines);
-    const ShaderStage fragment = compileStage(GL_FRAGMENT_SHADER, fragmentString, preprocessorDefines);
+    const ShaderStage vertex = compileStage(GL_VERTEX_SHADER, vertexString, preprocessorDefines,
+                                            stageName(programName, "vert", "vertex"));
+    const ShaderStage fragment = compileStage(GL_FRAGMENT_SHADER, fragmentString, preprocessorDefines,
+                                              stageName(programName, "frag", "fragment"));
 
     if (!vertex.compiled || !fragment.compiled) {
         for (const ShaderStage* stage : {&vertex, &fragment})
             if (stage->present)
                 glDeleteShader(stage->shader);
-        fatal("Error: couldn't load shaders:\n%s\n%s\n", vertex.source.c_str(), fragment.source.c_str());
+        const std::string culprits = stagesThat(vertex, fragment, [](const ShaderStage& s) { return !s.compiled; });
+        fatal("Error: couldn't load shaders (%s compile):\n%s\n%s\n", culprits.c_str(), vertex.source.c_str(),
+              fragment.source.c_str());
     }
 
     const GLuint program = glCreateProgram();
@@ -95,7 +145,17 @@ GLuint LoadShaders(const char* vertexString, const char* fragmentString, const c
         logLength = kMinimumInfoLogLength;
     std::vector<GLchar> log(static_cast<std::size_t>(logLength), '\0');
     glGetProgramInfoLog(program, logLength, nullptr, log.data());
-    fatal("Error: couldn't load shaders:\n%s\n%s\n%s\n", vertex.source.c_str(), fragment.source.c_str(), log.data());
+    const std::string stages = stagesThat(vertex, fragment, [](const ShaderStage& s) { return s.present; });
+    fatal("Error: couldn't load shaders (%s link):\n%s\n%s\n%s\n", stages.c_str(), vertex.source.c_str(),
+          fragment.source.c_str(), log.data());
+}
+
+std::string LoadShaderSource(const std::string& name, const std::string& type)
+{
+    const auto text = ResourceDirectory::readText(ResourceDirectory::pathForResource(name, type));
+    if (!text)
+        fatal("Error: there is no shader named: %s.%s", name.c_str(), type.c_str());
+    return *text;
 }
 
 bool anisotropicFilteringEnabled()
@@ -130,7 +190,7 @@ GLuint LoadTexture(const char* imagePath, GLint minFilter, GLint magFilter, GLin
     ilGenImages(kOneObject, &image);
     ilBindImage(image);
     if (imagePath == nullptr || ilLoadImage(imagePath) != IL_TRUE)
-        textureLoadFailed();
+        textureLoadFailed(imagePath, "the image loader cannot read it");
 
     const ILubyte* pixels = ilGetData();
     const GLsizei width = ilGetInteger(IL_IMAGE_WIDTH);
@@ -161,7 +221,7 @@ GLuint LoadTexture(const char* imagePath, GLint minFilter, GLint magFilter, GLin
         internalFormat = GL_RGBA8;
         break;
     default:
-        textureLoadFailed();
+        textureLoadFailed(imagePath, unusableFormat(format));
     }
     glTexImage2D(GL_TEXTURE_2D, kBaseLevel, internalFormat, width, height, kNoBorder, format, GL_UNSIGNED_BYTE, pixels);
 
@@ -169,6 +229,15 @@ GLuint LoadTexture(const char* imagePath, GLint minFilter, GLint magFilter, GLin
     // The texture stays bound so that the caller may set more parameters.
     glDisable(GL_TEXTURE_2D);
     return texture;
+}
+
+GLuint LoadTextureResource(const std::string& name, const std::string& type, GLint minFilter, GLint magFilter,
+                           GLint mipmap, GLfloat anisotropy)
+{
+    const std::optional<std::string> path = ResourceDirectory::pathForResource(name, type);
+    if (!path)
+        fatal("Error: there is no texture named: %s.%s", name.c_str(), type.c_str());
+    return LoadTexture(path->c_str(), minFilter, magFilter, mipmap, anisotropy);
 }
 
 void DrawFullscreenQuad(int16_t screenWidth, int16_t screenHeight, int16_t textureWidth, int16_t textureHeight)

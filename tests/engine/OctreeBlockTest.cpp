@@ -89,37 +89,62 @@ TEST(OctreeBlock, ThreeNodesOfTenVerticesPutTheArraysWhereTheFormatSays)
     EXPECT_EQ(block->indexArrayOffset(), 396u);
 }
 
-TEST(OctreeBlock, RejectsEveryFileThatWouldLeadOutsideItsBlock)
+TEST(OctreeBlock, RejectsEveryFileThatWouldLeadOutsideItsBlockAndSaysWhy)
 {
     struct Case {
         const char* what;
         std::function<std::vector<uint8_t>()> bytes;
+        const char* problem;  // the clause that names the fault for the game's message
     };
     const Case cases[] = {
-        {"empty file", [] { return std::vector<uint8_t>{}; }},
-        {"header only", [] { auto b = squareMesh().bytes(); b.resize(12); return b; }},
-        {"wrong magic", [] { auto m = squareMesh(); m.magic = 0x12345678; return m.bytes(); }},
-        {"magic in the other byte order (malb)", [] { auto m = squareMesh(); m.magic = 0x626c616d; return m.bytes(); }},
-        {"no nodes", [] { auto b = squareMesh().bytes(); b[4] = b[5] = b[6] = b[7] = 0; return b; }},
-        {"truncated index array", [] { auto b = squareMesh().bytes(); b.pop_back(); return b; }},
-        {"vertex count past the file", [] { auto b = squareMesh().bytes(); b[8] = 200; return b; }},
-        {"face count past the file", [] { auto m = squareMesh(); m.nodes[0].faceCount = 3; return m.bytes(); }},
-        {"node count past the file", [] { auto b = squareMesh().bytes(); b[4] = 2; return b; }},
-        {"textured magic on untextured vertices", [] { auto m = squareMesh(); m.magic = kTexturedOctreeMagic; return m.bytes(); }},
-        {"vertex index past the vertex array", [] { auto m = squareMesh(); m.indices[4] = 4; return m.bytes(); }},
-        {"child index past the node table", [] { auto m = squareMeshWithChildren(); m.nodes[0].childIndex8 = 9; return m.bytes(); }},
-        {"child index 0xffff after the first", [] { auto m = squareMeshWithChildren(); m.nodes[0].childIndex3 = 0xffff; return m.bytes(); }},
-        {"a node that is its own child", [] { auto m = squareMeshWithChildren(); m.nodes[0].childIndex2 = 0; return m.bytes(); }},
-        {"a child shared by two parents", [] { auto m = squareMeshWithChildren(); m.nodes[0].childIndex2 = 1; return m.bytes(); }},
-        {"face range past the index array", [] { auto m = squareMeshWithChildren(); m.nodes[3].firstFace = 1; m.nodes[3].faceCount = 2; return m.bytes(); }},
-        {"face range overflowing 32 bits", [] { auto m = squareMeshWithChildren(); m.nodes[4].firstFace = 0xffffffff; m.nodes[4].faceCount = 2; return m.bytes(); }},
-        {"root not starting at face 0", [] { auto m = squareMesh(); m.nodes[0].firstFace = 1; return m.bytes(); }},
-        {"children repeating the parent's faces", [] { auto m = squareMeshWithChildren(); m.nodes[2].faceCount = 2; return m.bytes(); }},
-        {"children leaving a face out", [] { auto m = squareMeshWithChildren(); m.nodes[1].faceCount = 1; return m.bytes(); }},
-        {"a tree deeper than the walks may recurse", [] { return chainMesh(kMaxOctreeDepth + 1).bytes(); }},
+        {"empty file", [] { return std::vector<uint8_t>{}; },
+         "it has 0 bytes, fewer than the 60 of the header and the root node"},
+        {"header only", [] { auto b = squareMesh().bytes(); b.resize(12); return b; },
+         "it has 12 bytes, fewer than the 60 of the header and the root node"},
+        {"wrong magic", [] { auto m = squareMesh(); m.magic = 0x12345678; return m.bytes(); },
+         "its magic word is 0x12345678, not 0x6d616c62 or 0xdeadbeef"},
+        {"magic in the other byte order (malb)", [] { auto m = squareMesh(); m.magic = 0x626c616d; return m.bytes(); },
+         "its magic word is 0x626c616d, not 0x6d616c62 or 0xdeadbeef"},
+        {"no nodes", [] { auto b = squareMesh().bytes(); b[4] = b[5] = b[6] = b[7] = 0; return b; },
+         "its node count 0 is outside 1 to 65535"},
+        {"truncated index array", [] { auto b = squareMesh().bytes(); b.pop_back(); return b; },
+         "it has 179 bytes, fewer than the 180 its node count 1, vertex count 4 and face count 2 call for"},
+        {"vertex count past the file", [] { auto b = squareMesh().bytes(); b[8] = 200; return b; },
+         "it has 180 bytes, fewer than the 4884 its node count 1, vertex count 200 and face count 2 call for"},
+        {"face count past the file", [] { auto m = squareMesh(); m.nodes[0].faceCount = 3; return m.bytes(); },
+         "it has 180 bytes, fewer than the 192 its node count 1, vertex count 4 and face count 3 call for"},
+        {"node count past the file", [] { auto b = squareMesh().bytes(); b[4] = 2; return b; },
+         "it has 180 bytes, fewer than the 228 its node count 2, vertex count 4 and face count 2 call for"},
+        {"textured magic on untextured vertices", [] { auto m = squareMesh(); m.magic = kTexturedOctreeMagic; return m.bytes(); },
+         "face 1 names vertex 3, but the mesh has 3 vertices"},
+        {"vertex index past the vertex array", [] { auto m = squareMesh(); m.indices[4] = 4; return m.bytes(); },
+         "face 1 names vertex 4, but the mesh has 4 vertices"},
+        {"child index past the node table", [] { auto m = squareMeshWithChildren(); m.nodes[0].childIndex8 = 9; return m.bytes(); },
+         "node 0 names child 9, but the mesh has 9 nodes"},
+        {"child index 0xffff after the first", [] { auto m = squareMeshWithChildren(); m.nodes[0].childIndex3 = 0xffff; return m.bytes(); },
+         "node 0 names child 65535, but the mesh has 9 nodes"},
+        {"a node that is its own child", [] { auto m = squareMeshWithChildren(); m.nodes[0].childIndex2 = 0; return m.bytes(); },
+         "node 0 is reached twice from the root"},
+        {"a child shared by two parents", [] { auto m = squareMeshWithChildren(); m.nodes[0].childIndex2 = 1; return m.bytes(); },
+         "node 1 is reached twice from the root"},
+        {"face range past the index array", [] { auto m = squareMeshWithChildren(); m.nodes[3].firstFace = 1; m.nodes[3].faceCount = 2; return m.bytes(); },
+         "node 3 holds 2 faces from face 1, past the mesh's 2 faces"},
+        {"face range overflowing 32 bits", [] { auto m = squareMeshWithChildren(); m.nodes[4].firstFace = 0xffffffff; m.nodes[4].faceCount = 2; return m.bytes(); },
+         "node 4 holds 2 faces from face 4294967295, past the mesh's 2 faces"},
+        {"root not starting at face 0", [] { auto m = squareMesh(); m.nodes[0].firstFace = 1; return m.bytes(); },
+         "node 0 holds 2 faces from face 1, past the mesh's 2 faces"},
+        {"children repeating the parent's faces", [] { auto m = squareMeshWithChildren(); m.nodes[2].firstFace = 0; m.nodes[2].faceCount = 2; return m.bytes(); },
+         "the children of node 0 do not split its 2 faces between them"},
+        {"children leaving a face out", [] { auto m = squareMeshWithChildren(); m.nodes[1].faceCount = 1; return m.bytes(); },
+         "the children of node 0 do not split its 2 faces between them"},
+        {"a tree deeper than the walks may recurse", [] { return chainMesh(kMaxOctreeDepth + 1).bytes(); },
+         "its tree is deeper than 64 levels"},
     };
-    for (const Case& c : cases)
-        EXPECT_FALSE(OctreeBlock::fromBytes(c.bytes())) << c.what;
+    for (const Case& c : cases) {
+        std::string problem;
+        EXPECT_FALSE(OctreeBlock::fromBytes(c.bytes(), &problem)) << c.what;
+        EXPECT_EQ(problem, c.problem) << c.what;
+    }
     EXPECT_TRUE(OctreeBlock::fromBytes(squareMeshWithChildren().bytes())) << "the undamaged file";
     EXPECT_TRUE(OctreeBlock::fromBytes(chainMesh(kMaxOctreeDepth).bytes())) << "a chain at the depth limit";
 }

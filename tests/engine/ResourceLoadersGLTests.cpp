@@ -7,6 +7,7 @@
 #include "platform/GLEntryPoints.h"
 #include "support/GLQueries.h"
 #include "support/PngFixtures.h"
+#include "support/TempResourceDirectory.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -30,7 +31,6 @@ constexpr std::size_t kRgbaChannels = 4;
 constexpr std::size_t kMatrixElements = 16;
 constexpr uint32_t kSmallImageSide = 4;
 constexpr GLfloat kDefaultMaxAnisotropy = 1.0f;
-constexpr const char* kTextureFailure = "Error: couldn't load texture";
 
 using Pixel = std::array<uint8_t, kRgbaChannels>;
 using Matrix = std::array<GLfloat, kMatrixElements>;
@@ -272,7 +272,7 @@ constexpr const char* kValidFragmentShader = "void main() { gl_FragColor = vec4(
 constexpr const char* kMissingSemicolon = "void main() { gl_Position = gl_Vertex }\n";
 constexpr const char* kUndeclaredVariable = "void main() { gl_FragColor = undeclaredColour; }\n";
 
-TEST_F(LoadShadersDeathTest, CompileFailureDiesWithBothFullSourcesAndNoLog)
+TEST_F(LoadShadersDeathTest, CompileFailureDiesNamingTheBrokenStagesWithBothFullSourcesAndNoLog)
 {
     const std::string defines = "#define NO_SPECULAR\n";
     struct Case {
@@ -280,23 +280,37 @@ TEST_F(LoadShadersDeathTest, CompileFailureDiesWithBothFullSourcesAndNoLog)
         const char* vertex;
         const char* fragment;
         const char* defines;
+        const char* programName;  // the files' name; null for built-in sources
         std::string expected;
     };
     const Case cases[] = {
-        {"broken vertex stage", kMissingSemicolon, kValidFragmentShader, defines.c_str(),
-         "Error: couldn't load shaders:\n" + defines + kMissingSemicolon + "\n" + defines + kValidFragmentShader + "\n"},
-        {"broken fragment stage", kValidVertexShader, kUndeclaredVariable, defines.c_str(),
-         "Error: couldn't load shaders:\n" + defines + kValidVertexShader + "\n" + defines + kUndeclaredVariable + "\n"},
+        {"broken vertex stage", kMissingSemicolon, kValidFragmentShader, defines.c_str(), nullptr,
+         "Error: couldn't load shaders (the vertex stage doesn't compile):\n" + defines + kMissingSemicolon + "\n" +
+             defines + kValidFragmentShader + "\n"},
+        {"broken fragment stage", kValidVertexShader, kUndeclaredVariable, defines.c_str(), nullptr,
+         "Error: couldn't load shaders (the fragment stage doesn't compile):\n" + defines + kValidVertexShader + "\n" +
+             defines + kUndeclaredVariable + "\n"},
+        {"both stages broken", kMissingSemicolon, kUndeclaredVariable, nullptr, nullptr,
+         "Error: couldn't load shaders (the vertex stage and the fragment stage don't compile):\n" +
+             std::string(kMissingSemicolon) + "\n" + kUndeclaredVariable + "\n"},
+        {"broken fragment file", kValidVertexShader, kUndeclaredVariable, defines.c_str(), "gooch",
+         "Error: couldn't load shaders (gooch.frag doesn't compile):\n" + defines + kValidVertexShader + "\n" +
+             defines + kUndeclaredVariable + "\n"},
+        {"both files broken", kMissingSemicolon, kUndeclaredVariable, nullptr, "gooch",
+         "Error: couldn't load shaders (gooch.vert and gooch.frag don't compile):\n" + std::string(kMissingSemicolon) +
+             "\n" + kUndeclaredVariable + "\n"},
         // An absent stage is printed as an empty line.
-        {"broken vertex stage, no fragment stage", kMissingSemicolon, nullptr, nullptr,
-         "Error: couldn't load shaders:\n" + std::string(kMissingSemicolon) + "\n\n"},
-        {"no vertex stage, broken fragment stage", nullptr, kUndeclaredVariable, defines.c_str(),
-         "Error: couldn't load shaders:\n\n" + defines + kUndeclaredVariable + "\n"},
+        {"broken vertex stage, no fragment stage", kMissingSemicolon, nullptr, nullptr, nullptr,
+         "Error: couldn't load shaders (the vertex stage doesn't compile):\n" + std::string(kMissingSemicolon) +
+             "\n\n"},
+        {"no vertex stage, broken fragment stage", nullptr, kUndeclaredVariable, defines.c_str(), nullptr,
+         "Error: couldn't load shaders (the fragment stage doesn't compile):\n\n" + defines + kUndeclaredVariable +
+             "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EXIT(LoadShaders(c.vertex, c.fragment, c.defines), ::testing::ExitedWithCode(kFatalExitStatus),
-                    exactly(c.expected));
+        EXPECT_EXIT(LoadShaders(c.vertex, c.fragment, c.defines, c.programName),
+                    ::testing::ExitedWithCode(kFatalExitStatus), exactly(c.expected));
     }
 }
 
@@ -306,7 +320,7 @@ constexpr const char* kUnresolvedFunction =
     "vec4 shade();\n"
     "void main() { gl_FragColor = shade(); }\n";
 
-TEST_F(LoadShadersDeathTest, LinkFailureDiesWithBothSourcesAndTheInfoLog)
+TEST_F(LoadShadersDeathTest, LinkFailureDiesNamingTheFilesWithBothSourcesAndTheInfoLog)
 {
     const std::string defines = "#define NO_SPECULAR\n";
     const std::string vertexSource = defines + kValidVertexShader;
@@ -344,9 +358,10 @@ TEST_F(LoadShadersDeathTest, LinkFailureDiesWithBothSourcesAndTheInfoLog)
     }
     EXPECT_NE(infoLog.find("shade"), std::string::npos) << infoLog;
 
-    EXPECT_EXIT(LoadShaders(kValidVertexShader, kUnresolvedFunction, defines.c_str()),
+    EXPECT_EXIT(LoadShaders(kValidVertexShader, kUnresolvedFunction, defines.c_str(), "toy"),
                 ::testing::ExitedWithCode(kFatalExitStatus),
-                exactly("Error: couldn't load shaders:\n" + vertexSource + "\n" + fragmentSource + "\n" + infoLog + "\n"));
+                exactly("Error: couldn't load shaders (toy.vert and toy.frag don't link):\n" + vertexSource + "\n" +
+                        fragmentSource + "\n" + infoLog + "\n"));
 }
 
 // ---------------------------------------------------------------------------
@@ -606,29 +621,65 @@ TEST_F(LoadTextureGLTest, ALaterLoadLeavesTheTextureStillBoundAlone)
     glDeleteTextures(2, textures);
 }
 
-TEST_F(LoadTextureDeathTest, UnusableImagesDieWithExactlyTheMessage)
+TEST_F(LoadTextureDeathTest, UnusableImagesDieNamingTheFileAndTheFault)
 {
     const std::string greyscale = PngFixtures::write(
         PngFixtures::makeImage(PngFixtures::Layout::kGrey8, kSmallImageSide, kSmallImageSide, PngFixtures::distinctPattern), "grey.png");
     const std::string notAnImage = PngFixtures::pathInDirectory("not-an-image.png");
     std::ofstream(notAnImage) << "no PNG signature here\n";
     const std::string missing = PngFixtures::missingPath("missing.png");
+    const std::string unreadable = "the image loader cannot read it";
+    // The dying child writes its fixtures into a directory of its own, so
+    // only the file's name is compared, after any directory.
+    const auto inFixtures = [](const std::string& fileAndReason) {
+        return "^" + quoteRegex("Error: couldn't load texture ") + "/.*/" + quoteRegex(fileAndReason) + "$";
+    };
 
     struct Case {
         const char* name;
         const char* path;
+        std::string expected;  // a regular expression
     };
     const Case cases[] = {
-        {"greyscale image", greyscale.c_str()},
-        {"no file behind the path", missing.c_str()},
-        {"no path at all", nullptr},
-        {"not an image", notAnImage.c_str()},
+        {"greyscale image", greyscale.c_str(),
+         inFixtures("grey.png: its pixels are greyscale; textures must be RGB or RGBA")},
+        {"no file behind the path", missing.c_str(), inFixtures("missing.png: " + unreadable)},
+        {"no path at all", nullptr, exactly("Error: couldn't load texture (no file): " + unreadable)},
+        {"not an image", notAnImage.c_str(), inFixtures("not-an-image.png: " + unreadable)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(LoadTexture(c.path, kLinearMipmapLinear, GL_LINEAR, kMipmaps, kNoAnisotropy),
-                    ::testing::ExitedWithCode(kFatalExitStatus), exactly(kTextureFailure));
+                    ::testing::ExitedWithCode(kFatalExitStatus), c.expected);
     }
+}
+
+// The resource forms look the file up in the resource directory and name the
+// resource when it is not there.
+TEST_F(LoadTextureDeathTest, AMissingResourceDiesNamingIt)
+{
+    TempResourceDirectory resources;
+    EXPECT_EXIT(LoadTextureResource("absent", "png", kLinearMipmapLinear, GL_LINEAR, kMipmaps, kNoAnisotropy),
+                ::testing::ExitedWithCode(kFatalExitStatus), exactly("Error: there is no texture named: absent.png"));
+    EXPECT_EXIT(LoadShaderSource("absent", "frag"), ::testing::ExitedWithCode(kFatalExitStatus),
+                exactly("Error: there is no shader named: absent.frag"));
+}
+
+TEST_F(LoadTextureGLTest, TheResourceFormsReadTheFilesOfTheResourceDirectory)
+{
+    TempResourceDirectory resources;
+    resources.writePng("present", PngFixtures::makeImage(PngFixtures::Layout::kRgb8, kSmallImageSide, kSmallImageSide,
+                                                         PngFixtures::distinctPattern));
+    const std::string source = "void main() { gl_FragColor = vec4(1.0); }\n";
+    resources.write("present.frag", {source.begin(), source.end()});
+
+    const GLuint texture = LoadTextureResource("present", "png", kLinearMipmapLinear, GL_LINEAR, kMipmaps, kNoAnisotropy);
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, GLint(kSmallImageSide));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texture);
+    EXPECT_EQ(LoadShaderSource("present", "frag"), source);
 }
 
 // ---------------------------------------------------------------------------

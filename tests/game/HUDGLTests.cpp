@@ -383,10 +383,13 @@ TEST_F(HUDGLTest, UnusableFontIsFatal)
         std::vector<uint8_t> arial;  // empty: no Arial.ttf at all
         const char* message;
     };
+    // The dying child has a resource directory of its own: any directory
+    // before the file's name will do.
     const Case cases[] = {
-        {"missing font", {}, "^Error: failed to open font$"},
-        {"not a font", bytesOf("not a font at all"), "^Error: failed to open font$"},
-        {"no face of the sizes", bytesOf(kBitmapFont), "^Error: failed to set size$"},
+        {"missing font", {}, "^Error: there is no font named: Arial\\.ttf$"},
+        {"not a font", bytesOf("not a font at all"),
+         "^Error: failed to open the font /.*/Arial\\.ttf: FreeType cannot read it$"},
+        {"no face of the sizes", bytesOf(kBitmapFont), "^Error: failed to set the size of the font /.*/Arial\\.ttf$"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(resources.path() / "Arial.ttf");

@@ -172,7 +172,10 @@ TEST_F(OctreeBuildTool, InfoRejectsCorruptedFiles)
         const ToolRun result = run({"--info", file});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "Error: the file named " + file + " doesn't seem to be a valid octree\n");
+        // The reason is the validator's own, tested with the mesh block.
+        std::string problem;
+        ASSERT_FALSE(OctreeBlock::fromBytes(corruption.bytes, &problem));
+        EXPECT_EQ(result.err, "Error: the file named " + file + " doesn't seem to be a valid octree: " + problem + "\n");
     }
 }
 

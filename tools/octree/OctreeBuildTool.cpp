@@ -110,9 +110,10 @@ std::string meshName(const std::string& path)
 
 int describeFile(const std::string& path, std::ostream& out, std::ostream& err)
 {
-    const std::optional<OctreeBlock> block = OctreeBlock::fromBytes(readFileBytes(path));
+    std::string problem;
+    const std::optional<OctreeBlock> block = OctreeBlock::fromBytes(readFileBytes(path), &problem);
     if (!block) {
-        err << "Error: the file named " << path << " doesn't seem to be a valid octree\n";
+        err << "Error: the file named " << path << " doesn't seem to be a valid octree: " << problem << "\n";
         return kExitFailure;
     }
     out << block->describe(meshName(path)) << formatOctreeStatistics(computeOctreeStatistics(*block));
