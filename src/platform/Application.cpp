@@ -127,13 +127,38 @@ void Application::setGLAttributes() const
 
 void Application::openWindow()
 {
-    const auto text = ResourceDirectory::readText(ResourceDirectory::pathForResource(kResolutionName, kResolutionType));
+    const auto path = ResourceDirectory::pathForResource(kResolutionName, kResolutionType);
+    const auto text = ResourceDirectory::readText(path);
     window_ = resolutionFromText(text, desktop_);
+    warnAboutResolutionFallback(path, text);
     const Uint32 flags = SDL_OPENGL | (options_.windowed ? 0 : SDL_FULLSCREEN);
     if (SDL_SetVideoMode(window_.width, window_.height, desktopBitsPerPixel_, flags) == nullptr)
         fatal("Error: video mode set failed: %s\n", SDL_GetError());
     SDL_WM_SetCaption("Hoverline", "Hoverline");
     SDL_ShowCursor(SDL_DISABLE);
+}
+
+// Without the file the desktop size is the plan; a file that is there but
+// cannot be read or gives no size falls back to it too, but says so.
+void Application::warnAboutResolutionFallback(const std::optional<std::string>& path,
+                                              const std::optional<std::string>& text) const
+{
+    if (!path) {
+        // Something by that name that is no file (a directory, say) is not the plan either.
+        const auto entry = std::filesystem::path(ResourceDirectory::directory()) /
+                           (std::string(kResolutionName) + "." + kResolutionType);
+        std::error_code error;
+        if (std::filesystem::exists(entry, error))
+            logWarning("%s cannot be read; using the desktop size %dx%d", entry.c_str(), window_.width,
+                       window_.height);
+        return;
+    }
+    const Resolution asWritten = resolutionFromText(text, Resolution{0, 0});
+    if (!text)
+        logWarning("%s cannot be read; using the desktop size %dx%d", path->c_str(), window_.width, window_.height);
+    else if (asWritten.width == 0 || asWritten.height == 0)
+        logWarning("%s gives no window size (\"WIDTHxHEIGHT\" wanted); using %dx%d", path->c_str(), window_.width,
+                   window_.height);
 }
 
 void Application::createSceneAndSimulation()

@@ -32,6 +32,8 @@ private:
     void startSDL();
     void setGLAttributes() const;
     void openWindow();
+    void warnAboutResolutionFallback(const std::optional<std::string>& path,
+                                     const std::optional<std::string>& text) const;
     void createSceneAndSimulation();
     void startReport();
     void runOnePass();

@@ -85,9 +85,9 @@ shader link error       | edit gooch.frag 's/void main/void notMain/'    | Error
 missing font            | remove Arial.ttf                               | Error: there is no font named: Arial.ttf
 missing racing line     | remove track1.path                             | Error: there is no path named: track1.path
 one-record racing line  | cutTo track1.path 12                           | Error: the file named track1.path doesn't seem to be a valid path
-unreadable resolution   | remove resolution.txt; mkdir resolution.txt    | shutting down normally
-resolution 0x0          | write resolution.txt 0x0                       | shutting down normally
-resolution 1024         | write resolution.txt 1024                      | shutting down normally
+unreadable resolution   | remove resolution.txt; mkdir resolution.txt    | hoverline: {dir}/resolution.txt cannot be read; using the desktop size 1280x1024\nshutting down normally
+resolution 0x0          | write resolution.txt 0x0                       | hoverline: {dir}/resolution.txt gives no window size ("WIDTHxHEIGHT" wanted); using 1280x1024\nshutting down normally
+resolution 1024         | write resolution.txt 1024                      | hoverline: {dir}/resolution.txt gives no window size ("WIDTHxHEIGHT" wanted); using 1024x1024\nshutting down normally
 track out of range      | options -t3                                    | Error: track 3 does not exist; -t takes 0 to 2\n
 ship out of range       | options -s5                                    | Error: ship 5 does not exist; -s takes 0 to 4\n
 no display              | without DISPLAY SDL_VIDEODRIVER                | Error: video mode set failed: OpenGL not available\n
