@@ -186,7 +186,7 @@ void Octree::initWithOctreeNamed(const std::string& name)
     std::string problem;
     auto block = OctreeBlock::fromBytes(std::move(*bytes), &problem);
     if (!block)
-        fatal("Error: the file named %s.octree doesn't seem to be a valid octree: %s", name.c_str(), problem.c_str());
+        fatal("Error: the file named %s doesn't seem to be a valid octree: %s", name.c_str(), problem.c_str());
     resources_ = std::make_shared<MeshResources>(name, std::move(*block));
     color_ = Color::standardGrey();
     uploadBuffers();

@@ -119,8 +119,9 @@ GLuint LoadShaders(const char* vertexString, const char* fragmentString, const c
             if (stage->present)
                 glDeleteShader(stage->shader);
         const std::string culprits = stagesThat(vertex, fragment, [](const ShaderStage& s) { return !s.compiled; });
-        fatal("Error: couldn't load shaders (%s compile):\n%s\n%s\n", culprits.c_str(), vertex.source.c_str(),
-              fragment.source.c_str());
+        // The usual message first; the stage or file at fault follows it.
+        fatal("Error: couldn't load shaders:\n%s\n%s\n%s compile\n", vertex.source.c_str(), fragment.source.c_str(),
+              culprits.c_str());
     }
 
     const GLuint program = glCreateProgram();
@@ -146,15 +147,15 @@ GLuint LoadShaders(const char* vertexString, const char* fragmentString, const c
     std::vector<GLchar> log(static_cast<std::size_t>(logLength), '\0');
     glGetProgramInfoLog(program, logLength, nullptr, log.data());
     const std::string stages = stagesThat(vertex, fragment, [](const ShaderStage& s) { return s.present; });
-    fatal("Error: couldn't load shaders (%s link):\n%s\n%s\n%s\n", stages.c_str(), vertex.source.c_str(),
-          fragment.source.c_str(), log.data());
+    fatal("Error: couldn't load shaders:\n%s\n%s\n%s\n%s link\n", vertex.source.c_str(), fragment.source.c_str(),
+          log.data(), stages.c_str());
 }
 
 std::string LoadShaderSource(const std::string& name, const std::string& type)
 {
     const auto text = ResourceDirectory::readText(ResourceDirectory::pathForResource(name, type));
     if (!text)
-        fatal("Error: there is no shader named: %s.%s", name.c_str(), type.c_str());
+        fatal("Error: couldn't load shaders: there is no shader named: %s.%s", name.c_str(), type.c_str());
     return *text;
 }
 
@@ -236,7 +237,7 @@ GLuint LoadTextureResource(const std::string& name, const std::string& type, GLi
 {
     const std::optional<std::string> path = ResourceDirectory::pathForResource(name, type);
     if (!path)
-        fatal("Error: there is no texture named: %s.%s", name.c_str(), type.c_str());
+        fatal("Error: couldn't load texture: there is no texture named: %s.%s", name.c_str(), type.c_str());
     return LoadTexture(path->c_str(), minFilter, magFilter, mipmap, anisotropy);
 }
 

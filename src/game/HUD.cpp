@@ -128,15 +128,15 @@ void loadFonts()
 {
     const std::optional<std::string> path = ResourceDirectory::pathForResource(kFontName, kFontType);
     if (!path)
-        fatal("Error: there is no font named: %s.%s", kFontName, kFontType);
+        fatal("Error: failed to open font: there is no font named: %s.%s", kFontName, kFontType);
     font = std::make_unique<FTGLTextureFont>(path->c_str());
     fonto = std::make_unique<FTGLOutlineFont>(path->c_str());
     font3d = std::make_unique<FTGLExtrdFont>(path->c_str());
     if (font->Error() != 0 || fonto->Error() != 0 || font3d->Error() != 0)
-        fatal("Error: failed to open the font %s: FreeType cannot read it", path->c_str());
+        fatal("Error: failed to open font %s: FreeType cannot read it", path->c_str());
     if (!font3d->FaceSize(kExtrudedFaceSize, kFontResolutionDpi) ||
         !font->FaceSize(kFlatFaceSize, kFontResolutionDpi) || !fonto->FaceSize(kFlatFaceSize, kFontResolutionDpi))
-        fatal("Error: failed to set the size of the font %s", path->c_str());
+        fatal("Error: failed to set size of the font %s", path->c_str());
     font3d->Depth(kExtrusionDepth);
     font3d->CharMap(FT_ENCODING_UNICODE);
     font->CharMap(FT_ENCODING_UNICODE);

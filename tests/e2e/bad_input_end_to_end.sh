@@ -72,17 +72,17 @@ without() { unsetVariables+=("$@"); }
 # the normal quit at the --frames limit does too.
 cases=$(cat <<'TABLE'
 missing mesh            | remove ekiben.octree                           | Error: there is no octree named: ekiben
-wrong magic             | poke ekiben.octree 0 1482184792                | Error: the file named ekiben.octree doesn't seem to be a valid octree: its magic word is 0x58585858, not 0x6d616c62 or 0xdeadbeef
-truncated mesh          | cutTo ekiben.octree {half}                     | Error: the file named ekiben.octree doesn't seem to be a valid octree: it has {half} bytes, fewer than the {bytes} its node count {nodes}, vertex count {vertices} and face count {faces} call for
-child out of range      | poke ekiben.octree 44 65534                    | Error: the file named ekiben.octree doesn't seem to be a valid octree: node 0 names child 65534, but the mesh has {nodes} nodes
-face range out of range | poke ekiben.octree 12 5                        | Error: the file named ekiben.octree doesn't seem to be a valid octree: node 0 holds {faces} faces from face 5, past the mesh's {faces} faces
-vertex out of range     | poke ekiben.octree {indexArray} {vertices}     | Error: the file named ekiben.octree doesn't seem to be a valid octree: face 0 names vertex {vertices}, but the mesh has {vertices} vertices
-missing texture         | remove ekiben.png                              | Error: there is no texture named: ekiben.png
+wrong magic             | poke ekiben.octree 0 1482184792                | Error: the file named ekiben doesn't seem to be a valid octree: its magic word is 0x58585858, not 0x6d616c62 or 0xdeadbeef
+truncated mesh          | cutTo ekiben.octree {half}                     | Error: the file named ekiben doesn't seem to be a valid octree: it has {half} bytes, fewer than the {bytes} its node count {nodes}, vertex count {vertices} and face count {faces} call for
+child out of range      | poke ekiben.octree 44 65534                    | Error: the file named ekiben doesn't seem to be a valid octree: node 0 names child 65534, but the mesh has {nodes} nodes
+face range out of range | poke ekiben.octree 12 5                        | Error: the file named ekiben doesn't seem to be a valid octree: node 0 holds {faces} faces from face 5, past the mesh's {faces} faces
+vertex out of range     | poke ekiben.octree {indexArray} {vertices}     | Error: the file named ekiben doesn't seem to be a valid octree: face 0 names vertex {vertices}, but the mesh has {vertices} vertices
+missing texture         | remove ekiben.png                              | Error: couldn't load texture: there is no texture named: ekiben.png
 greyscale texture       | greyPng ekiben.png                             | Error: couldn't load texture {dir}/ekiben.png: its pixels are greyscale; textures must be RGB or RGBA
-missing shader          | remove postprocessing.frag                     | Error: there is no shader named: postprocessing.frag
-shader compile error    | edit gooch.frag '$a this is not GLSL'          | Error: couldn't load shaders (gooch.frag doesn't compile):\n{file:gooch.vert}\n{file:gooch.frag}\n
-shader link error       | edit gooch.frag 's/void main/void notMain/'    | Error: couldn't load shaders (gooch.vert and gooch.frag don't link):\n{file:gooch.vert}\n{file:gooch.frag}\n...
-missing font            | remove Arial.ttf                               | Error: there is no font named: Arial.ttf
+missing shader          | remove postprocessing.frag                     | Error: couldn't load shaders: there is no shader named: postprocessing.frag
+shader compile error    | edit gooch.frag '$a this is not GLSL'          | Error: couldn't load shaders:\n{file:gooch.vert}\n{file:gooch.frag}\ngooch.frag doesn't compile\n
+shader link error       | edit gooch.frag 's/void main/void notMain/'    | Error: couldn't load shaders:\n{file:gooch.vert}\n{file:gooch.frag}\n...
+missing font            | remove Arial.ttf                               | Error: failed to open font: there is no font named: Arial.ttf
 missing racing line     | remove track1.path                             | Error: there is no path named: track1.path
 one-record racing line  | cutTo track1.path 12                           | Error: the file named track1.path doesn't seem to be a valid path
 unreadable resolution   | remove resolution.txt; mkdir resolution.txt    | hoverline: {dir}/resolution.txt cannot be read; using the desktop size 1280x1024\nshutting down normally

@@ -844,9 +844,9 @@ TEST_F(ParticleDeathTest, MissingSpritesAndNegativeCountsEndTheGame)
     };
     const Case cases[] = {
         {"fire without its sprite", "fire_sprite.png", [] { FireParticlesystem fire(4); },
-         "^Error: there is no texture named: fire_sprite\\.png$"},
+         "^Error: couldn't load texture: there is no texture named: fire_sprite\\.png$"},
         {"snow without its sprite", "snow_sprite.png", [] { SnowParticlesystem snow(4); },
-         "^Error: there is no texture named: snow_sprite\\.png$"},
+         "^Error: couldn't load texture: there is no texture named: snow_sprite\\.png$"},
         {"a negative count", nullptr, [] { FireParticlesystem fire(-1); },
          "^Error: a particle system needs a particle count of at least 0, got -1\n$"},
     };

@@ -703,8 +703,8 @@ TEST_F(PostprocessingShaderDeathTest, ABrokenProgramSourceIsFatalWithBothSources
     resources.write("postprocessing.vert", {vertex.begin(), vertex.end()});
     resources.write("postprocessing.frag", {fragment.begin(), fragment.end()});
     EXPECT_EXIT(PostprocessingShader(), ::testing::ExitedWithCode(1),
-                ::testing::Eq("Error: couldn't load shaders (postprocessing.frag doesn't compile):\n" + vertex + "\n" +
-                              fragment + "\n"));
+                ::testing::Eq("Error: couldn't load shaders:\n" + vertex + "\n" + fragment +
+                              "\npostprocessing.frag doesn't compile\n"));
 }
 
 }  // namespace

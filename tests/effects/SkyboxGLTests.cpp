@@ -359,7 +359,7 @@ TEST_F(SkyboxDeathTest, FewerThanSixNamesOrAMissingImageEndTheGame)
         {"five names", {"west", "east", "down", "up", "north"},
          "^Error: a skybox needs 6 texture names, got 5\n$"},
         {"a face with no image", {"west", "east", "down", "up", "north", "nowhere"},
-         "^Error: there is no texture named: nowhere\\.png$"},
+         "^Error: couldn't load texture: there is no texture named: nowhere\\.png$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -200,9 +200,9 @@ TEST(OctreeDeathTest, MissingOrInvalidFilesEndTheProgramWithTheirMessages)
     resources.write("unpainted.octree", buildOctree(grid(1, 1.0f, 0.0f, true)));
     EXPECT_EXIT(Octree("ghost"), ::testing::ExitedWithCode(1), "^Error: there is no octree named: ghost$");
     EXPECT_EXIT(Octree("bad"), ::testing::ExitedWithCode(1),
-                "^Error: the file named bad\\.octree doesn't seem to be a valid octree: it has 8 bytes, fewer than "
+                "^Error: the file named bad doesn't seem to be a valid octree: it has 8 bytes, fewer than "
                 "the 60 of the header and the root node$");
-    EXPECT_EXIT(Octree("unpainted"), ::testing::ExitedWithCode(1), "^Error: there is no texture named: unpainted\\.png$");
+    EXPECT_EXIT(Octree("unpainted"), ::testing::ExitedWithCode(1), "^Error: couldn't load texture: there is no texture named: unpainted\\.png$");
 }
 
 // ------------------------------------------------------------ rendering modes

@@ -285,27 +285,25 @@ TEST_F(LoadShadersDeathTest, CompileFailureDiesNamingTheBrokenStagesWithBothFull
     };
     const Case cases[] = {
         {"broken vertex stage", kMissingSemicolon, kValidFragmentShader, defines.c_str(), nullptr,
-         "Error: couldn't load shaders (the vertex stage doesn't compile):\n" + defines + kMissingSemicolon + "\n" +
-             defines + kValidFragmentShader + "\n"},
+         "Error: couldn't load shaders:\n" + defines + kMissingSemicolon + "\n" + defines + kValidFragmentShader +
+             "\nthe vertex stage doesn't compile\n"},
         {"broken fragment stage", kValidVertexShader, kUndeclaredVariable, defines.c_str(), nullptr,
-         "Error: couldn't load shaders (the fragment stage doesn't compile):\n" + defines + kValidVertexShader + "\n" +
-             defines + kUndeclaredVariable + "\n"},
+         "Error: couldn't load shaders:\n" + defines + kValidVertexShader + "\n" + defines + kUndeclaredVariable +
+             "\nthe fragment stage doesn't compile\n"},
         {"both stages broken", kMissingSemicolon, kUndeclaredVariable, nullptr, nullptr,
-         "Error: couldn't load shaders (the vertex stage and the fragment stage don't compile):\n" +
-             std::string(kMissingSemicolon) + "\n" + kUndeclaredVariable + "\n"},
+         "Error: couldn't load shaders:\n" + std::string(kMissingSemicolon) + "\n" + kUndeclaredVariable +
+             "\nthe vertex stage and the fragment stage don't compile\n"},
         {"broken fragment file", kValidVertexShader, kUndeclaredVariable, defines.c_str(), "gooch",
-         "Error: couldn't load shaders (gooch.frag doesn't compile):\n" + defines + kValidVertexShader + "\n" +
-             defines + kUndeclaredVariable + "\n"},
+         "Error: couldn't load shaders:\n" + defines + kValidVertexShader + "\n" + defines + kUndeclaredVariable +
+             "\ngooch.frag doesn't compile\n"},
         {"both files broken", kMissingSemicolon, kUndeclaredVariable, nullptr, "gooch",
-         "Error: couldn't load shaders (gooch.vert and gooch.frag don't compile):\n" + std::string(kMissingSemicolon) +
-             "\n" + kUndeclaredVariable + "\n"},
+         "Error: couldn't load shaders:\n" + std::string(kMissingSemicolon) + "\n" + kUndeclaredVariable +
+             "\ngooch.vert and gooch.frag don't compile\n"},
         // An absent stage is printed as an empty line.
         {"broken vertex stage, no fragment stage", kMissingSemicolon, nullptr, nullptr, nullptr,
-         "Error: couldn't load shaders (the vertex stage doesn't compile):\n" + std::string(kMissingSemicolon) +
-             "\n\n"},
+         "Error: couldn't load shaders:\n" + std::string(kMissingSemicolon) + "\n\nthe vertex stage doesn't compile\n"},
         {"no vertex stage, broken fragment stage", nullptr, kUndeclaredVariable, defines.c_str(), nullptr,
-         "Error: couldn't load shaders (the fragment stage doesn't compile):\n\n" + defines + kUndeclaredVariable +
-             "\n"},
+         "Error: couldn't load shaders:\n\n" + defines + kUndeclaredVariable + "\nthe fragment stage doesn't compile\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,8 +358,8 @@ TEST_F(LoadShadersDeathTest, LinkFailureDiesNamingTheFilesWithBothSourcesAndTheI
 
     EXPECT_EXIT(LoadShaders(kValidVertexShader, kUnresolvedFunction, defines.c_str(), "toy"),
                 ::testing::ExitedWithCode(kFatalExitStatus),
-                exactly("Error: couldn't load shaders (toy.vert and toy.frag don't link):\n" + vertexSource + "\n" +
-                        fragmentSource + "\n" + infoLog + "\n"));
+                exactly("Error: couldn't load shaders:\n" + vertexSource + "\n" + fragmentSource + "\n" + infoLog +
+                        "\ntoy.vert and toy.frag don't link\n"));
 }
 
 // ---------------------------------------------------------------------------
@@ -660,9 +658,9 @@ TEST_F(LoadTextureDeathTest, AMissingResourceDiesNamingIt)
 {
     TempResourceDirectory resources;
     EXPECT_EXIT(LoadTextureResource("absent", "png", kLinearMipmapLinear, GL_LINEAR, kMipmaps, kNoAnisotropy),
-                ::testing::ExitedWithCode(kFatalExitStatus), exactly("Error: there is no texture named: absent.png"));
+                ::testing::ExitedWithCode(kFatalExitStatus), exactly("Error: couldn't load texture: there is no texture named: absent.png"));
     EXPECT_EXIT(LoadShaderSource("absent", "frag"), ::testing::ExitedWithCode(kFatalExitStatus),
-                exactly("Error: there is no shader named: absent.frag"));
+                exactly("Error: couldn't load shaders: there is no shader named: absent.frag"));
 }
 
 TEST_F(LoadTextureGLTest, TheResourceFormsReadTheFilesOfTheResourceDirectory)

@@ -386,10 +386,10 @@ TEST_F(HUDGLTest, UnusableFontIsFatal)
     // The dying child has a resource directory of its own: any directory
     // before the file's name will do.
     const Case cases[] = {
-        {"missing font", {}, "^Error: there is no font named: Arial\\.ttf$"},
+        {"missing font", {}, "^Error: failed to open font: there is no font named: Arial\\.ttf$"},
         {"not a font", bytesOf("not a font at all"),
-         "^Error: failed to open the font /.*/Arial\\.ttf: FreeType cannot read it$"},
-        {"no face of the sizes", bytesOf(kBitmapFont), "^Error: failed to set the size of the font /.*/Arial\\.ttf$"},
+         "^Error: failed to open font /.*/Arial\\.ttf: FreeType cannot read it$"},
+        {"no face of the sizes", bytesOf(kBitmapFont), "^Error: failed to set size of the font /.*/Arial\\.ttf$"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(resources.path() / "Arial.ttf");
