@@ -1,5 +1,7 @@
 #include "engine/OctreeBlock.h"
 
+#include "platform/Formatted.h"
+
 #include <algorithm>
 #include <array>
 #include <cinttypes>
@@ -8,18 +10,6 @@
 #include <utility>
 
 namespace {
-
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string formatted(const char* format, ...)
-{
-    char text[160];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    return text;
-}
 
 // The header, sizes and every index, against a block whose length is known.
 // A failed check leaves its reason behind, naming the value that is wrong, so

@@ -22,11 +22,6 @@ constexpr float kShotMinimumRange = 2.0f;
 // The speed-up waits until the ship is nearly at top speed, share of it.
 constexpr float kSpeedupLaunchShare = 0.9f;
 
-const std::string kUpText = std::to_string(kKeyCodeUp);
-const std::string kLeftText = std::to_string(kKeyCodeLeft);
-const std::string kRightText = std::to_string(kKeyCodeRight);
-const std::string kSpaceText = std::to_string(kKeyCodeSpace);
-
 float flatLength(Vector3D v)
 {
     return std::hypot(v.x, v.z);
@@ -203,12 +198,12 @@ void Autopilot::releaseKeys()
 void Autopilot::holdKeys(const Keys& keys)
 {
     if (keys.up)
-        heldKeys_.push_back(kUpText);
+        heldKeys_.push_back(kKeyTextUp);
     if (keys.left)
-        heldKeys_.push_back(kLeftText);
+        heldKeys_.push_back(kKeyTextLeft);
     if (keys.right)
-        heldKeys_.push_back(kRightText);
+        heldKeys_.push_back(kKeyTextRight);
     if (keys.space)
-        heldKeys_.push_back(kSpaceText);
+        heldKeys_.push_back(kKeyTextSpace);
     pressedKeys.insert(pressedKeys.end(), heldKeys_.begin(), heldKeys_.end());
 }

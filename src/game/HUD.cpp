@@ -1,5 +1,7 @@
 #include "game/HUD.h"
 
+#include "platform/Formatted.h"
+
 #include "effects/FireParticlesystem.h"
 #include "engine/EngineGlobals.h"
 #include "game/Enemyship.h"
@@ -95,18 +97,6 @@ struct Standing {
     WeaponType powerupType;
     float fireSize;
 };
-
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string formatted(const char* format, ...)
-{
-    char text[128];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    return text;
-}
 
 // The sound that announces the entry after `index`: "3" hands over to "2"
 // with "two", and so on; "GO!" is the last and hands over to nothing.

@@ -66,11 +66,6 @@ constexpr float kMaxPitchJump = 18.0f;
 // Roll in degrees per degree of turn in one tick.
 constexpr float kRollPerTurnDegree = 10.0f;
 
-const std::string kUpText = std::to_string(kKeyCodeUp);
-const std::string kLeftText = std::to_string(kKeyCodeLeft);
-const std::string kRightText = std::to_string(kKeyCodeRight);
-const std::string kSpaceText = std::to_string(kKeyCodeSpace);
-
 Vector3D scaled(Vector3D v, float factor)
 {
     glmMultVectorByScalar3f(&v.x, factor);
@@ -142,13 +137,13 @@ void Playership::advanceRound()
 void Playership::readKeys()
 {
     for (const std::string& key : pressedKeys) {
-        if (key == kUpText)
+        if (key == kKeyTextUp)
             ut_ += kRampRise;
-        else if (key == kRightText)
+        else if (key == kKeyTextRight)
             rt_ += kRampRise;
-        else if (key == kLeftText)
+        else if (key == kKeyTextLeft)
             lt_ += kRampRise;
-        else if (key == kSpaceText && hasPowerup_)
+        else if (key == kKeyTextSpace && hasPowerup_)
             firePowerup();
     }
 }

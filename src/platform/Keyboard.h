@@ -11,6 +11,12 @@ constexpr int32_t kKeyCodeLeft = 63234;   // 0xF702
 constexpr int32_t kKeyCodeRight = 63235;  // 0xF703
 constexpr int32_t kKeyCodeSpace = 32;
 
+// The same codes as pressedKeys holds them.
+inline const std::string kKeyTextUp = std::to_string(kKeyCodeUp);
+inline const std::string kKeyTextLeft = std::to_string(kKeyCodeLeft);
+inline const std::string kKeyTextRight = std::to_string(kKeyCodeRight);
+inline const std::string kKeyTextSpace = std::to_string(kKeyCodeSpace);
+
 // The held driving keys as decimal texts, in press order; one key code may
 // appear more than once (up arrow and keypad 8 both give 63232).
 extern std::vector<std::string> pressedKeys;
