@@ -58,7 +58,7 @@ constexpr int kLaps = 3;
 // The ship's `round` once all laps are done.
 
 // Countdown depths in eye-space world units (negative: in front of the viewer).
-constexpr int kCountdownRecedePerFrame = 7;
+constexpr int kCountdownRecedePerStep = 7;
 constexpr int kCountdownDeepest = -500;  // at or past this the next entry starts
 constexpr float kFinishDepth = -1000.0f;
 
@@ -300,13 +300,29 @@ std::string finishText(int16_t endsieg)
 
 const char* stepCountdown(CountdownState& state)
 {
-    state.blah -= kCountdownRecedePerFrame;
+    state.steps += 1;
+    state.blah -= kCountdownRecedePerStep;
     if (state.blah > kCountdownDeepest)
         return nullptr;
     const char* sound = announcementAfter(state.index);
     state.index -= 1;
     state.blah = kCountdownStart.blah;
     return sound;
+}
+
+int countdownStepShownAt(int32_t tick)
+{
+    return std::max(tick - 1, 0);
+}
+
+std::vector<const char*> advanceCountdownTo(CountdownState& state, int step)
+{
+    std::vector<const char*> sounds;
+    while (state.index >= 0 && state.steps < step) {
+        if (const char* sound = stepCountdown(state))
+            sounds.push_back(sound);
+    }
+    return sounds;
 }
 
 }  // namespace HUDModel
@@ -332,6 +348,11 @@ void HUD::observeValueForKeyPath(const void*, const void*, const void*, void*)
 }
 
 void HUD::updateNode()
+{
+    countRacers();
+}
+
+void HUD::countRacers()
 {
     const auto disabled = std::count_if(enemies.begin(), enemies.end(), [](const Enemyship* enemy) {
         return !enemy->enabled();
@@ -377,6 +398,7 @@ void HUD::drawPosition(int16_t placing) const
 void HUD::draw3D(int16_t round)
 {
     const bool finished = round == Playership::kFinishedRound;
+    advanceCountdown();
     if (theCountdown.index < 0 && !finished) {
         glEnable(GL_DEPTH_TEST);
         return;
@@ -392,11 +414,17 @@ void HUD::draw3D(int16_t round)
     glPopMatrix();
 }
 
+// The countdown keeps to the update ticks, however few frames are drawn, so
+// that its words and sounds come with the race they count down to.
+void HUD::advanceCountdown()
+{
+    for (const char* sound : HUDModel::advanceCountdownTo(theCountdown, HUDModel::countdownStepShownAt(frame)))
+        SoundPlayer::play(sound);
+}
+
 void HUD::drawCountdownFrame()
 {
     drawExtruded(countdown_[std::size_t(theCountdown.index)], float(theCountdown.blah));
-    if (const char* sound = HUDModel::stepCountdown(theCountdown))
-        SoundPlayer::play(sound);
 }
 
 void renderString(const std::string& string, uint16_t pos_x, uint16_t pos_y)

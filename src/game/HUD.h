@@ -25,8 +25,9 @@ struct WindowPoint {
 
 // The flying countdown between two rendered frames.
 struct CountdownState {
-    int index;  // entry of the countdown list shown, 3 down to 0; −1 once over
-    int blah;   // eye-space z of the shown entry, world units (negative: ahead)
+    int index;      // entry of the countdown list shown, 3 down to 0; −1 once over
+    int blah;       // eye-space z of the shown entry, world units (negative: ahead)
+    int steps = 0;  // steps taken so far, one per update tick
 };
 
 // Where every countdown starts: "3" just in front of the viewer.
@@ -70,10 +71,18 @@ std::optional<std::string> messageText(const MessageSlot* slot, WallTime now);
 // The line floating in front of the viewer once the race is finished.
 std::string finishText(int16_t endsieg);
 
-// One rendered frame after the entry was drawn: the text recedes, and once
-// deep enough the next entry starts near the viewer again. Returns the sound
-// that announces the next entry, or null.
+// One step of the countdown: the text recedes, and once deep enough the next
+// entry starts near the viewer again. Returns the sound that announces the
+// next entry, or null.
 const char* stepCountdown(CountdownState& state);
+// The step a frame rendered after update tick `tick` shows: the first tick
+// shows the start, so at one render per tick every step is drawn once and
+// "GO!" first shows in the tick the player's ship is released.
+int countdownStepShownAt(int32_t tick);
+// Steps the countdown up to `step` (never back) and returns the sounds of
+// the entries it reached, in order; they sound with the frame that first
+// shows them.
+std::vector<const char*> advanceCountdownTo(CountdownState& state, int step);
 
 }  // namespace HUDModel
 
@@ -95,6 +104,9 @@ public:
     void observeValueForKeyPath(const void* keyPath, const void* object, const void* change, void* context);
     // Counts the racers still in the race.
     void updateNode() override;
+    // Sets `enemyCount` from the enemies enabled now; every tick does this, and
+    // the race does it once before the first tick.
+    void countRacers();
     // Draws the 2D lines, then the countdown or the finishing position.
     void renderNode() override;
 
@@ -115,6 +127,7 @@ private:
     void drawPosition(int16_t placing) const;
     // Not const: a countdown frame advances the process-wide countdown.
     void draw3D(int16_t round);
+    static void advanceCountdown();
     void drawCountdownFrame();
 
     std::vector<WallTime> dateArray_;

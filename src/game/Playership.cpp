@@ -304,12 +304,24 @@ void Playership::trackProgress()
         best = d;
         currpoint_ = next;
     }
-    if (old - currpoint_ > kLapJump) {
-        ++round_;
-        advanceRound();
-    } else if (currpoint_ < old) {
+    if (old - currpoint_ > kLapJump)
+        crossLineForward();
+    else if (currpoint_ - old > kLapJump)
+        ++lapsOwed_;  // over the line backwards: the jump from the start to the end of the path
+    else if (currpoint_ < old)
         postMessage("Wrong Way!");
+}
+
+// A forward crossing after a backward one only gets the ship back where it
+// was: crossing the line twice is no lap.
+void Playership::crossLineForward()
+{
+    if (lapsOwed_ > 0) {
+        --lapsOwed_;
+        return;
     }
+    ++round_;
+    advanceRound();
 }
 
 void Playership::orient(Vector3D forward)
@@ -381,9 +393,11 @@ void Playership::takeBonusBoxes()
 }
 
 // 1 + the enabled computer ships not behind the player; a tie counts the
-// computer ship as ahead.
+// computer ship as ahead. A ship behind the start line after crossing it
+// backwards is placed by the laps it has driven, not by the round it shows.
 void Playership::computePlacing()
 {
+    const int16_t round = drivenRound();
     int32_t placing = int32_t(enemies.size());
     int32_t eliminated = 0;
     for (const Enemyship* enemy : enemies) {
@@ -391,7 +405,7 @@ void Playership::computePlacing()
             ++eliminated;
             continue;
         }
-        if (round_ > enemy->round() || (round_ == enemy->round() && float(currpoint_) > enemy->nearestTrackpoint()))
+        if (round > enemy->round() || (round == enemy->round() && float(currpoint_) > enemy->nearestTrackpoint()))
             --placing;
     }
     placing_ = int16_t(placing - eliminated + 1);

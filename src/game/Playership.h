@@ -65,11 +65,19 @@ public:
     // Progress index on the track path, within 0..trackPoints−1.
     int32_t currpoint() const { return currpoint_; }
     void setCurrpoint(int32_t currpoint) { currpoint_ = currpoint; }
+    // Backward crossings of the start line not yet driven back over: each one
+    // takes the place of the lap the next forward crossing would count.
+    int16_t lapsOwed() const { return lapsOwed_; }
+    // The round by the laps actually driven: `round` less the laps owed.
+    int16_t drivenRound() const { return int16_t(round_ - lapsOwed_); }
     // The collision proxy mesh.
     const Octree& collisionMesh() const { return collision_mesh_; }
 
     // One tick of driving; see the steps in the source.
     void updateNode() override;
+    // The race position against the computer ships as they stand now; every
+    // tick ends with it, and the race sets it once before the first tick.
+    void computePlacing();
 
     // Velocity in world units per tick; y is always 0.
     Vector3D velocity() const { return velocity_; }
@@ -101,7 +109,7 @@ private:
     void guardPitch();
     void roll(Vector3D forward);
     void takeBonusBoxes();
-    void computePlacing();
+    void crossLineForward();
     void advanceRound();
 
     int16_t placing_ = 0;
@@ -110,6 +118,7 @@ private:
     Weapon* weapon_ = nullptr;
     int16_t round_ = 0;
     int32_t currpoint_ = 0;
+    int16_t lapsOwed_ = 0;
     Octree collision_mesh_;
     // The driving state carried from tick to tick.
     Vector3D velocity_{};

@@ -213,6 +213,7 @@ Simulation::Simulation()
     createSun();
     startCountdown();
     createAutopilot();
+    showTheStartingField();
 }
 
 Simulation::~Simulation()
@@ -265,8 +266,8 @@ bool Simulation::momentReached(int moment) const
         // The last countdown tick: the player's ship is still on the grid.
         return frame >= Playership::kCountdownTicks;
     case kHalfwayMoment:
-        return ship_->round() > kHalfwayRound ||
-               (ship_->round() == kHalfwayRound && ship_->currpoint() >= halfway);
+        return ship_->drivenRound() > kHalfwayRound ||
+               (ship_->drivenRound() == kHalfwayRound && ship_->currpoint() >= halfway);
     case kFinishMoment:
         return isFinished();
     default:
@@ -595,4 +596,12 @@ void Simulation::createSun()
 void Simulation::startCountdown() const
 {
     SoundPlayer::play(kCountdownSound);
+}
+
+// The first frame can come before the first tick: the display should show the
+// grid's real standing then, not the zeros of a race nobody has counted.
+void Simulation::showTheStartingField() const
+{
+    ship_->computePlacing();
+    hud_->countRacers();
 }

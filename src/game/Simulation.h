@@ -98,6 +98,7 @@ private:
     void createSun();
     void startCountdown() const;
     void createAutopilot();
+    void showTheStartingField() const;
 
     Vector3D bonusBoxPosition() const;
     bool momentReached(int moment) const;

@@ -233,6 +233,7 @@ void Application::runTick()
     } else {
         scene->update();
     }
+    keysReadByTick();
     if (options_.exitAtFinish && !finishQuitTick_)
         noticeFinish();
 }

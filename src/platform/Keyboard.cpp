@@ -15,6 +15,22 @@ std::vector<std::string> pressedKeys;
 namespace {
 
 uint64_t drivingKeyPressCount = 0;
+DrivingKeyTicks keyTicks;
+
+// Entries pressed since the last tick, which no tick has read yet.
+std::vector<std::string> unreadPresses;
+// Releases of unread presses, carried out once a tick has read them.
+std::vector<std::string> releasesAfterTick;
+
+bool contains(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+void eraseAll(std::vector<std::string>& texts, const std::string& text)
+{
+    texts.erase(std::remove(texts.begin(), texts.end(), text), texts.end());
+}
 
 
 // The code a driving key stores in pressedKeys, or 0 for any other key.
@@ -40,15 +56,42 @@ int32_t drivingKeyCode(int32_t key)
     }
 }
 
-void updatePressedKeys(int32_t code, bool down)
+void pressDrivingKey(const std::string& text)
 {
-    const std::string text = std::to_string(code);
-    if (down) {
-        pressedKeys.push_back(text);
+    // Pressed again before the tick that reads a tap: the tap's entry stands
+    // for the held key.
+    if (contains(releasesAfterTick, text)) {
+        eraseAll(releasesAfterTick, text);
+        return;
+    }
+    pressedKeys.push_back(text);
+    unreadPresses.push_back(text);
+}
+
+void releaseDrivingKey(const std::string& text)
+{
+    if (contains(unreadPresses, text)) {
+        if (!contains(releasesAfterTick, text))
+            releasesAfterTick.push_back(text);
         return;
     }
     // A release drops every equal entry, whichever key put it there.
-    pressedKeys.erase(std::remove(pressedKeys.begin(), pressedKeys.end(), text), pressedKeys.end());
+    eraseAll(pressedKeys, text);
+}
+
+void updatePressedKeys(int32_t code, bool down)
+{
+    const std::string text = std::to_string(code);
+    if (down)
+        pressDrivingKey(text);
+    else
+        releaseDrivingKey(text);
+}
+
+void countKeyTick(const std::string& text, uint64_t& count)
+{
+    if (contains(pressedKeys, text))
+        ++count;
 }
 
 // Flips a setting and posts "<label>: ON" or "<label>: OFF" for its new value.
@@ -129,4 +172,21 @@ void handleSyntheticKey(int32_t key, bool down)
 uint64_t drivingKeyPresses()
 {
     return drivingKeyPressCount;
+}
+
+DrivingKeyTicks drivingKeyTicks()
+{
+    return keyTicks;
+}
+
+void keysReadByTick()
+{
+    countKeyTick(kKeyTextUp, keyTicks.up);
+    countKeyTick(kKeyTextLeft, keyTicks.left);
+    countKeyTick(kKeyTextRight, keyTicks.right);
+    countKeyTick(kKeyTextSpace, keyTicks.space);
+    unreadPresses.clear();
+    for (const std::string& text : releasesAfterTick)
+        eraseAll(pressedKeys, text);
+    releasesAfterTick.clear();
 }

@@ -25,6 +25,23 @@ extern std::vector<std::string> pressedKeys;
 // autopilot hands the ship over when this changes.
 uint64_t drivingKeyPresses();
 
+// Update ticks in which each key the ship drives by was held, as the ticks
+// read pressedKeys (the autopilot's keys included).
+struct DrivingKeyTicks {
+    uint64_t up = 0;
+    uint64_t left = 0;
+    uint64_t right = 0;
+    uint64_t space = 0;
+};
+// The counts since the program started.
+DrivingKeyTicks drivingKeyTicks();
+
+// Called by the main loop after every update tick. A key pressed and released
+// between two ticks stays in pressedKeys until a tick has read it, so that a
+// quick tap acts for one tick instead of never; this releases those keys and
+// counts the keys the tick read.
+void keysReadByTick();
+
 // One key event from the event pump: SDL 1.2 key symbol, true on press.
 // Escape quits; driving keys are added to or removed from pressedKeys; the
 // function keys flip the debug settings and announce the change.

@@ -1,6 +1,7 @@
 #include "platform/RunReport.h"
 
 #include "engine/EngineGlobals.h"
+#include "platform/Keyboard.h"
 #include "platform/SampleStatistics.h"
 
 #include <algorithm>
@@ -104,9 +105,18 @@ JsonObject RunReport::json(const JsonObject& race, uint64_t glErrors, Clock::tim
     json.addNumber("frames_per_second", ratio(double(renders()), loopSeconds));
     json.addObject("render_ms", durationsJson(renderMilliseconds_));
     json.addObject("update_ms", durationsJson(tickMilliseconds_));
+    json.addObject("key_ticks", keyTicksJson());
     addDrawing(json);
     json.addInteger("gl_errors", int64_t(glErrors));
     return json.addObject("race", race);
+}
+
+JsonObject RunReport::keyTicksJson()
+{
+    const DrivingKeyTicks counts = drivingKeyTicks();
+    JsonObject json;
+    json.addInteger("up", int64_t(counts.up)).addInteger("left", int64_t(counts.left));
+    return json.addInteger("right", int64_t(counts.right)).addInteger("space", int64_t(counts.space));
 }
 
 JsonObject RunReport::memoryJson() const

@@ -54,6 +54,8 @@ public:
 private:
     JsonObject optionsJson() const;
     JsonObject memoryJson() const;
+    // Update ticks in which each driving key was held.
+    static JsonObject keyTicksJson();
     void addDrawing(JsonObject& json) const;
     double meanPerRender(uint64_t sum) const;
 

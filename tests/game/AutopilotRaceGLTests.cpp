@@ -142,6 +142,7 @@ TEST_P(AutopilotReportGLTest, ReportsARaceUnderWayAndWhoDrives)
 
     handleKey(SDLK_UP, true);
     simulation_->update();
+    keysReadByTick();
     JsonObject after;
     simulation_->reportResults(after);
     report = after.text();

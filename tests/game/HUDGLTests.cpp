@@ -54,9 +54,9 @@ constexpr double kFinishDepth = 1000.0;
 constexpr unsigned kExtrudedFaceSize = 144;
 constexpr unsigned kFontResolutionDpi = 72;
 constexpr float kExtrusionDepth = 30.0f;
-// Frames each countdown entry is shown for, and the whole countdown.
-constexpr int kFramesPerEntry = 60;
-constexpr int kCountdownFrames = 4 * kFramesPerEntry;
+// Update ticks each countdown entry is shown for, and the whole countdown.
+constexpr int kTicksPerEntry = 60;
+constexpr int kWholeCountdownTicks = 4 * kTicksPerEntry;
 
 // A pixel counts as drawn when a channel exceeds this over the black clear
 // colour: the grey 2D letters are far brighter, the 3D letters, lit by the
@@ -323,11 +323,14 @@ protected:
     }
 
     // The countdown runs once per process; tests of the 2D lines let it run
-    // out first so that its big 3D numbers do not cover them.
+    // out first so that its big 3D numbers do not cover them. One frame drawn
+    // after the countdown's last tick ends it.
     static void runCountdownOut(HUD& display)
     {
-        for (int frame = 0; frame < kCountdownFrames && HUD::countdownState().index >= 0; ++frame)
-            drawFrame(display);
+        const int32_t before = frame;
+        frame = kWholeCountdownTicks + 1;
+        drawFrame(display);
+        frame = before;
         ASSERT_LT(HUD::countdownState().index, 0);
     }
 
@@ -730,6 +733,7 @@ TEST_F(HUDGLTest, FinishedRaceShowsThePlacingAtDepth1000OnEveryFrame)
 
 // One rendered frame of the countdown as seen from outside.
 struct CountdownFrame {
+    int tick = 0;           // update ticks run before it was drawn
     int index = 0;          // entry shown
     int depth = 0;          // eye-space z it is drawn at
     int top = -1;           // highest drawn row in the middle region, −1 for none
@@ -738,17 +742,19 @@ struct CountdownFrame {
 
 constexpr const char* kTraceTag = "countdown-frame";
 
-// Runs the countdown from its start and prints one tagged line per frame.
-// Runs in a child process of its own: the countdown runs once per process.
-[[noreturn]] void traceCountdown(HUD& display, SoundWatch& sounds)
+// Runs the countdown from its start, drawing one frame after every
+// `ticksPerFrame` update ticks, and prints one tagged line per frame. Runs in a
+// child process of its own: the countdown runs once per process.
+[[noreturn]] void traceCountdown(HUD& display, SoundWatch& sounds, int ticksPerFrame)
 {
-    for (int frame = 0; frame < kCountdownFrames + 10; ++frame) {
-        const HUDModel::CountdownState state = HUD::countdownState();
+    const int lastTick = kWholeCountdownTicks + 10 * ticksPerFrame;
+    for (frame = ticksPerFrame; frame <= lastTick; frame += ticksPerFrame) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
         display.render();
+        const HUDModel::CountdownState state = HUD::countdownState();
         const Screenshot shot = Screenshot::readBackBuffer(kWindowWidth, kWindowHeight);
-        if (frame % kFramesPerEntry == kFramesPerEntry / 2)
+        if (ticksPerFrame == 1 && frame % kTicksPerEntry == kTicksPerEntry / 2)
             keepForAPerson(shot, "hud-countdown-" + std::to_string(frame));
         const Extent middle = drawnIn(shot, kMiddle);
         std::fprintf(stderr, "%s %d %d %d %d [%s]\n", kTraceTag, frame, state.index, state.blah,
@@ -764,12 +770,10 @@ std::vector<CountdownFrame> parseTrace(const std::string& output)
     const std::string format = std::string(kTraceTag) + " %d %d %d %d [%63[^]]]";
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
-        int number = 0;
         CountdownFrame f;
         char sounds[64] = "";
         // No sounds leave the brackets empty, and the last field unread.
-        if (std::sscanf(line.c_str(), format.c_str(), &number, &f.index, &f.depth, &f.top, sounds) >= 4 &&
-            number == int(frames.size())) {
+        if (std::sscanf(line.c_str(), format.c_str(), &f.tick, &f.index, &f.depth, &f.top, sounds) >= 4) {
             f.sounds = sounds;
             frames.push_back(f);
         }
@@ -792,46 +796,72 @@ private:
     std::string* into_;
 };
 
-TEST_F(HUDGLTest, CountdownRecedesFrameByFrameAndAnnouncesEachNumber)
+// The countdown is counted in update ticks: a frame drawn after tick t shows
+// the entry and depth of the countdown's step t − 1, whatever number of ticks
+// ran between two frames, and each entry's sound starts with the first frame
+// that shows it. At one tick per frame every depth is drawn once; "GO!" first
+// shows after tick 181, the player's first racing tick.
+TEST_F(HUDGLTest, CountdownKeepsToTheUpdateTicksAtAnyFrameRate)
 {
-    std::string output;
-    EXPECT_EXIT(
-        {
-            SoundWatch sounds(resources.path());
-            if (!sounds.ready())
-                std::exit(2);
-            HUD display;
-            traceCountdown(display, sounds);
-        },
-        ::testing::ExitedWithCode(0), ::testing::MakeMatcher(new KeepText(&output)));
-    const std::vector<CountdownFrame> frames = parseTrace(output);
-    ASSERT_EQ(frames.size(), std::size_t(kCountdownFrames + 10)) << output;
-
-    ExtrudedFace face;
-    int measured = 0;
     const std::array<std::string, 4> texts = {"GO!", "1", "2", "3"};
-    const std::array<const char*, 4> announcement = {"", "go", "one", "two"};  // by entry
-    for (int n = 0; n < kCountdownFrames; ++n) {
-        const CountdownFrame& f = frames[std::size_t(n)];
-        const int entry = 3 - n / kFramesPerEntry;
-        const int step = n % kFramesPerEntry;
-        EXPECT_EQ(f.index, entry) << "frame " << n;
-        EXPECT_EQ(f.depth, -80 - 7 * step) << "frame " << n;
-        const bool last = step == kFramesPerEntry - 1;
-        EXPECT_EQ(f.sounds, last ? announcement[std::size_t(entry)] : "") << "frame " << n;
-        // Deep enough for the whole entry to fit below the position line, its
-        // top edge shows the depth it was drawn at.
-        const double top = kWindowHeight / 2.0 + projectedPixels(face.topAboveAxis(texts[std::size_t(entry)]), -f.depth);
-        if (top < kMiddle.y1 - kPixelTolerance) {
-            EXPECT_NEAR(f.top, top, kPixelTolerance) << "frame " << n << " at depth " << f.depth;
-            ++measured;
-        }
+    const std::array<const char*, 4> announcement = {"go", "one", "two", ""};  // by entry
+    // Each run starts the program afresh: a forked child would share the
+    // parent's window connection with the children before it. The runs all
+    // come before any check, since a child process runs the test up to its
+    // own run.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::array<int, 3> rates = {1, 5, 12};
+    std::array<std::string, rates.size()> outputs;
+    for (std::size_t run = 0; run < rates.size(); ++run) {
+        const int ticksPerFrame = rates[run];
+        EXPECT_EXIT(
+            {
+                SoundWatch sounds(resources.path());
+                if (!sounds.ready())
+                    std::exit(2);
+                HUD display;
+                traceCountdown(display, sounds, ticksPerFrame);
+            },
+            ::testing::ExitedWithCode(0), ::testing::MakeMatcher(new KeepText(&outputs[run])));
     }
-    EXPECT_GT(measured, kCountdownFrames / 2) << "most frames are deep enough to measure";
-    for (int n = kCountdownFrames; n < int(frames.size()); ++n) {
-        EXPECT_EQ(frames[std::size_t(n)].index, -1) << "frame " << n;
-        EXPECT_EQ(frames[std::size_t(n)].top, -1) << "nothing drawn once over, frame " << n;
-        EXPECT_EQ(frames[std::size_t(n)].sounds, "") << "frame " << n;
+    for (std::size_t run = 0; run < rates.size(); ++run) {
+        const int ticksPerFrame = rates[run];
+        SCOPED_TRACE("ticks per frame " + std::to_string(ticksPerFrame));
+        const std::vector<CountdownFrame> frames = parseTrace(outputs[run]);
+        ASSERT_EQ(frames.size(), std::size_t(kWholeCountdownTicks / ticksPerFrame + 10)) << outputs[run];
+
+        ExtrudedFace face;
+        int measured = 0;
+        int shownBefore = 3;
+        std::vector<int> goTicks;
+        for (const CountdownFrame& f : frames) {
+            const int step = f.tick - 1;
+            const int entry = 3 - step / kTicksPerEntry;
+            if (entry < 0) {
+                EXPECT_EQ(f.index, -1) << "tick " << f.tick;
+                EXPECT_EQ(f.top, -1) << "nothing drawn once over, tick " << f.tick;
+                EXPECT_EQ(f.sounds, "") << "tick " << f.tick;
+                continue;
+            }
+            EXPECT_EQ(f.index, entry) << "tick " << f.tick;
+            EXPECT_EQ(f.depth, -80 - 7 * (step % kTicksPerEntry)) << "tick " << f.tick;
+            EXPECT_EQ(f.sounds, entry != shownBefore ? announcement[std::size_t(entry)] : "") << "tick " << f.tick;
+            if (entry == 0 && shownBefore != 0)
+                goTicks.push_back(f.tick);
+            shownBefore = entry;
+            // Deep enough for the whole entry to fit below the position line,
+            // its top edge shows the depth it was drawn at.
+            const double top =
+                kWindowHeight / 2.0 + projectedPixels(face.topAboveAxis(texts[std::size_t(entry)]), -f.depth);
+            if (top < kMiddle.y1 - kPixelTolerance) {
+                EXPECT_NEAR(f.top, top, kPixelTolerance) << "tick " << f.tick << " at depth " << f.depth;
+                ++measured;
+            }
+        }
+        EXPECT_GT(measured, int(frames.size()) / 3) << "many frames are deep enough to measure";
+        // The first frame drawn after the ship's release shows "GO!".
+        const int firstRacingFrame = (181 + ticksPerFrame - 1) / ticksPerFrame * ticksPerFrame;
+        EXPECT_EQ(goTicks, std::vector<int>{firstRacingFrame});
     }
 }
 

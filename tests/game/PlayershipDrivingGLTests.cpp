@@ -374,15 +374,88 @@ TEST_F(PlayershipProgressGLTest, WarnsOnEveryBackwardStep)
     EXPECT_EQ(subject->round(), 1);
 }
 
-TEST_F(PlayershipProgressGLTest, BackwardsOverTheStartLineAndForwardAgainCountsOneMoreLap)
+// Path points visited one tick each from `from` (not included) round to
+// `to`, `step` points at a time; `from` = `to` goes a whole lap. Backward steps
+// of four stay within the progress search's reach, and forward steps must stay
+// below the hundred points that count as a jump across the line.
+std::vector<int> walk(int from, int to, int step, int points)
 {
+    std::vector<int> visits;
+    int k = from;
+    do {
+        const int remaining = step > 0 ? (to - k + points) % points : (k - to + points) % points;
+        k = remaining != 0 && remaining <= std::abs(step) ? to : ((k + step) % points + points) % points;
+        visits.push_back(k);
+    } while (k != to);
+    return visits;
+}
+
+std::vector<int> joined(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> all;
+    for (const std::vector<int>& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Only laps driven count: a backward crossing of the start line owes a lap,
+// which the next forward crossing pays back instead of counting.
+TEST_F(PlayershipProgressGLTest, OnlyLapsDrivenRoundTheCircuitCount)
+{
+    const int n = kPoints;
+    const struct {
+        const char* what;
+        int16_t round;
+        int start;
+        std::vector<int> visits;
+        int16_t roundAfter;
+        int16_t owedAfter;
+    } cases[] = {
+        {"a lap forward", 1, 390, {392, 395, 398, 399, 0, 1, 3}, 2, 0},
+        {"backwards over the line", 1, 3, {2, 1, 0, 399, 398, 396}, 1, 1},
+        {"backwards over the line and forward again", 1, 3, {2, 1, 0, 399, 398, 396, 398, 399, 0, 2}, 1, 0},
+        {"the same on the last lap does not finish", 3, 3, {2, 1, 0, 399, 398, 396, 398, 399, 0, 2}, 3, 0},
+        {"backwards and forward twice, then a lap forward", 1, 3,
+         joined({{2, 0, 398, 396, 399, 2}, {0, 398, 396, 399, 2}, walk(2, 2, 50, n)}), 2, 0},
+        {"a whole lap backwards", 1, 3, walk(3, 3, -4, n), 1, 1},
+        {"a whole lap backwards, then one forward", 1, 3, joined({walk(3, 3, -4, n), walk(3, 3, 50, n)}), 1, 0},
+        {"two whole laps backwards", 1, 3, joined({walk(3, 3, -4, n), walk(3, 3, -4, n)}), 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        subject = &buildShip();
+        subject->setRound(c.round);
+        subject->setCurrpoint(c.start);
+        for (int k : c.visits)
+            visit(k);
+        EXPECT_EQ(subject->round(), c.roundAfter);
+        EXPECT_EQ(subject->lapsOwed(), c.owedAfter);
+        EXPECT_EQ(subject->drivenRound(), c.roundAfter - c.owedAfter);
+    }
+}
+
+// Behind the start line after crossing it backwards, the ship is placed by the
+// laps it drove: behind a ship just past the line on the same round, still
+// ahead of one that has not reached the line yet.
+TEST_F(PlayershipProgressGLTest, BehindTheLineAfterCrossingItBackwardsPlacesByTheLapsDriven)
+{
+    addEnemy({0, 2, 0}, 10.0f, 1);    // just past the line, first lap
+    addEnemy({0, 2, 0}, 390.0f, 0);   // still before the line, not yet racing its first lap
     subject->setCurrpoint(3);
-    for (int k : {2, 1, 0, 399, 398, 396})
+    visit(2);
+    EXPECT_EQ(subject->placing(), 2) << "in front of the line: behind the ship past it, ahead of the other";
+    for (int k : {1, 0, 399, 398})
         visit(k);
-    EXPECT_EQ(subject->round(), 1) << "crossing backwards uncounts nothing";
-    for (int k : {398, 399, 0, 2})
+    ASSERT_EQ(subject->lapsOwed(), 1);
+    EXPECT_EQ(subject->placing(), 2) << "behind the line: the ship past it is ahead, the other still behind";
+    addEnemy({0, 2, 0}, 399.5f, 0);
+    visit(398);
+    EXPECT_EQ(subject->placing(), 3) << "one nearer the line is ahead too";
+    for (int k : {399, 0, 2, 6})
         visit(k);
-    EXPECT_EQ(subject->round(), 2);
+    EXPECT_EQ(subject->lapsOwed(), 0);
+    EXPECT_EQ(subject->round(), 1);
+    EXPECT_EQ(subject->placing(), 2) << "back over the line: ahead of those behind it again";
 }
 
 // ------------------------------------------------------------ heading

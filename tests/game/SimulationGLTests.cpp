@@ -264,6 +264,12 @@ TEST_P(SimulationTrackGLTest, RacedTrackIsShadedApartAndEverythingStartsOnIt)
         EXPECT_EQ(enemies[std::size_t(slot)]->nearestTrackpoint(), float(grid.trackpoint)) << "slot " << slot;
         EXPECT_EQ(enemies[std::size_t(slot)]->round(), grid.round) << "slot " << slot;
     }
+
+    // A frame drawn before the first tick already shows the grid's standing:
+    // every computer ship is ahead of the player on the start line.
+    EXPECT_EQ(ship->placing(), 9);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->enemyCount(), 9);
 }
 
 TEST_P(SimulationTrackGLTest, BonusBoxesHoverOverTheRoadAwayFromTheStart)

@@ -18,6 +18,7 @@ protected:
     {
         globalPrefs = prefs{};
         pressedKeys.clear();
+        keysReadByTick();  // no tap of an earlier test is still waiting for its tick
         tmpMsg = std::make_unique<MessageSlot>(MessageSlot{WallClock::distantPast(), ""});
         WallClock::useSimulatedTime([this] { return now; });
     }
@@ -27,6 +28,7 @@ protected:
         tmpMsg.reset();
         globalPrefs = prefs{};
         pressedKeys.clear();
+        keysReadByTick();
     }
 
     // Presses and releases `key`; returns the message posted, if any.
@@ -53,6 +55,7 @@ TEST_F(KeyboardTest, DrivingKeysAreHeldAsTheirCodeTexts)
     handleKey(SDLK_KP6, true);
     handleKey(SDLK_KP4, true);
     EXPECT_EQ(pressedKeys, (Keys{"63232", "63234", "32", "63233", "63235", "63234"}));
+    keysReadByTick();
     handleKey(SDLK_LEFT, false);  // removes both left entries
     EXPECT_EQ(pressedKeys, (Keys{"63232", "32", "63233", "63235"}));
 }
@@ -62,8 +65,71 @@ TEST_F(KeyboardTest, ReleasingEitherOfTwoUpKeysRemovesBoth)
     handleKey(SDLK_UP, true);
     handleKey(SDLK_KP8, true);
     EXPECT_EQ(pressedKeys, (Keys{"63232", "63232"}));
+    keysReadByTick();
     handleKey(SDLK_KP8, false);
     EXPECT_TRUE(pressedKeys.empty());
+}
+
+// Key events between two ticks, as one event pump delivers them: a key
+// released before any tick read it stays held for exactly the next tick.
+TEST_F(KeyboardTest, ATapBetweenTwoTicksIsHeldForTheNextTick)
+{
+    enum Event { kTick, kUpDown, kUpUp, kKp8Down, kKp8Up };
+    const struct {
+        const char* name;
+        std::vector<Event> before;  // events, with ticks, before the pump under test
+        std::vector<Event> pump;    // the pump: events with no tick between them
+        Keys whileTicking;          // what the next tick reads
+        Keys afterTick;             // what the tick after it reads
+    } cases[] = {
+        {"tap", {}, {kUpDown, kUpUp}, {"63232"}, {}},
+        {"held over a tick, then released", {kUpDown, kTick}, {kUpUp}, {}, {}},
+        {"pressed and held", {}, {kUpDown}, {"63232"}, {"63232"}},
+        {"tapped, then pressed again", {}, {kUpDown, kUpUp, kUpDown}, {"63232"}, {"63232"}},
+        {"two taps in one pump", {}, {kUpDown, kUpUp, kUpDown, kUpUp}, {"63232"}, {}},
+        {"tap of keypad 8 beside a held up arrow: both go, as any release does", {kUpDown, kTick},
+         {kKp8Down, kKp8Up}, {"63232", "63232"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pressedKeys.clear();
+        keysReadByTick();
+        auto play = [](const std::vector<Event>& events) {
+            for (Event event : events) {
+                switch (event) {
+                case kTick: keysReadByTick(); break;
+                case kUpDown: handleKey(SDLK_UP, true); break;
+                case kUpUp: handleKey(SDLK_UP, false); break;
+                case kKp8Down: handleKey(SDLK_KP8, true); break;
+                case kKp8Up: handleKey(SDLK_KP8, false); break;
+                }
+            }
+        };
+        play(c.before);
+        play(c.pump);
+        EXPECT_EQ(pressedKeys, c.whileTicking);
+        keysReadByTick();
+        EXPECT_EQ(pressedKeys, c.afterTick);
+    }
+}
+
+TEST_F(KeyboardTest, EachTickCountsTheDrivingKeysItRead)
+{
+    const DrivingKeyTicks before = drivingKeyTicks();
+    handleKey(SDLK_SPACE, true);
+    handleKey(SDLK_SPACE, false);
+    handleKey(SDLK_LEFT, true);
+    handleKey(SDLK_UP, true);
+    handleKey(SDLK_KP8, true);
+    keysReadByTick();
+    keysReadByTick();
+    handleKey(SDLK_LEFT, false);
+    keysReadByTick();
+    const DrivingKeyTicks after = drivingKeyTicks();
+    EXPECT_EQ(after.space - before.space, 1u) << "a tap is read once";
+    EXPECT_EQ(after.left - before.left, 2u);
+    EXPECT_EQ(after.up - before.up, 3u) << "two entries of one key count one tick";
+    EXPECT_EQ(after.right - before.right, 0u);
 }
 
 TEST_F(KeyboardTest, OnlyDrivingKeyPressesAreCounted)

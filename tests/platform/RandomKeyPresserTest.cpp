@@ -40,6 +40,7 @@ TEST_F(RandomKeyPresserTest, PressesEveryHandledKeyButEscapeWithoutCountingAsThe
     bool renderingModeChanged = false;
     for (int tick = 0; tick < 20000; ++tick) {
         presser.update();
+        keysReadByTick();
         renderingModeChanged = renderingModeChanged || globalPrefs.renderingMode != 0;
         for (const std::string& held : pressedKeys)
             ASSERT_TRUE(held == "63232" || held == "63233" || held == "63234" || held == "63235" || held == "32")
@@ -57,11 +58,13 @@ TEST_F(RandomKeyPresserTest, TheSameSeedPressesTheSameKeys)
     // What is held and which rendering mode is on after every tick of a run.
     const auto run = [](uint32_t seed) {
         pressedKeys.clear();
+        keysReadByTick();
         globalPrefs = {};
         RandomKeyPresser presser(seed);
         std::vector<std::string> trace;
         for (int tick = 0; tick < 2000; ++tick) {
             presser.update();
+            keysReadByTick();
             std::string state = std::to_string(globalPrefs.renderingMode);
             for (const std::string& key : pressedKeys)
                 state += " " + key;

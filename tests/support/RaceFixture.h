@@ -55,6 +55,7 @@ protected:
         shipNum = 0;
         trackNum = 0;
         pressedKeys.clear();
+        keysReadByTick();
         raceTally = RaceTally{};
         tmpMsg = std::make_unique<MessageSlot>(MessageSlot{WallClock::distantPast(), "old"});
         scene->setObjects({});
@@ -78,6 +79,7 @@ protected:
         frame = 0;
         shipNum = 0;
         pressedKeys.clear();
+        keysReadByTick();
         tmpMsg.reset();
         scene->setObjects({});
     }
@@ -151,10 +153,12 @@ protected:
     }
 
     // One update tick of `node` alone, at the next frame.
+    // As the main loop does, the keys are then marked read by the tick.
     static void tick(SceneNode& node)
     {
         ++frame;
         node.update();
+        keysReadByTick();
     }
 
     void writeSprite(const std::string& name)
