@@ -298,6 +298,7 @@ void Simulation::reportResults(JsonObject& results) const
         .addBool("finished", isFinished())
         .addInteger("placing", isFinished() ? hud_->endsieg() : ship_->placing())
         .addInteger("laps_completed", int64_t(lapTimes.size()))
+        .addInteger("laps_owed", ship_->lapsOwed())
         .addNumbers("lap_times", lapTimes);
     if (isFinished())
         results.addNumber("race_seconds", raceSeconds);
