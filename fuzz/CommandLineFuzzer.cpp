@@ -3,7 +3,7 @@
 // or the parser reports an error for the caller to refuse the run.
 #include "FuzzExpect.h"
 
-#include "platform/CommandLine.h"
+#include "app/CommandLine.h"
 #include "platform/Preferences.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "platform/FrameTimer.h"
+#include "app/FrameTimer.h"
 
 #include "engine/EngineGlobals.h"
 #include "platform/Preferences.h"

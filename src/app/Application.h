@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/CommandLine.h"
-#include "platform/FrameTimer.h"
+#include "app/CommandLine.h"
+#include "app/FrameTimer.h"
 #include "platform/RandomKeyPresser.h"
 #include "platform/Resolution.h"
-#include "platform/RunReport.h"
+#include "app/RunReport.h"
 #include "platform/TickClock.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The run report: what it echoes of the options, how it summarises the tick
 // and render durations and the drawing counts, and writing it out.
-#include "platform/RunReport.h"
+#include "app/RunReport.h"
 
 #include "engine/EngineGlobals.h"
 

@@ -1,4 +1,4 @@
-#include "platform/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include "platform/LeadingInteger.h"
 #include "platform/Log.h"

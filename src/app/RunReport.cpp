@@ -1,4 +1,4 @@
-#include "platform/RunReport.h"
+#include "app/RunReport.h"
 
 #include "engine/EngineGlobals.h"
 #include "platform/Keyboard.h"

@@ -1,4 +1,4 @@
-#include "platform/Application.h"
+#include "app/Application.h"
 
 #include "engine/EngineGlobals.h"
 #include "engine/GLErrors.h"

@@ -1,5 +1,5 @@
 #include "game/Simulation.h"
-#include "platform/Application.h"
+#include "app/Application.h"
 #include "platform/SimulationRegistry.h"
 
 // SDL 1.2 on this platform has no start-up library of its own, so the process
