@@ -89,7 +89,9 @@ void Application::initialisePlatform()
     ResourceDirectory::locate(options_.resourceDirectory);
     setAnisotropicFilteringEnabled(!options_.noAnisotropy);
     applyDebugSettings();
-    if (options_.fixedStep)
+    // The front end pauses races and runs one after another: their lap times
+    // count the ticks each race ran, not the time spent in a menu.
+    if (options_.fixedStep || options_.menu)
         WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
 }
 
@@ -171,10 +173,29 @@ void Application::createSceneAndSimulation()
     const auto typeName = InfoDictionary::fromResources().valueForKey(kSimulationKey);
     if (!typeName)
         return;
+    if (options_.menu) {
+        startFrontEnd(*typeName);
+        return;
+    }
     scene->setSimulator(SimulationRegistry::construct(*typeName));
     if (!scene->simulator())
         logWarning("no simulation type is registered as \"%s\"; running the scene without one",
                    typeName->c_str());
+}
+
+void Application::startFrontEnd(const std::string& simulationType)
+{
+    frontEnd_ = std::make_unique<FrontEnd>(window_.width, window_.height, simulationType, options_.autopilot,
+                                           [this] { restartTickCount(); });
+    frontEnd_->start();
+}
+
+// The catch-up counts ticks from startticks_: moving it makes the ticks run
+// so far cover exactly the time until now, so that neither a new race nor
+// the end of a pause is followed by a burst of ticks.
+void Application::restartTickCount()
+{
+    startticks_ = SDL_GetTicks() - uint32_t(frame * FrameTimer::kMillisecondsPerTick);
 }
 
 void Application::startReport()
@@ -193,11 +214,16 @@ void Application::run()
 
 void Application::runOnePass()
 {
+    if (frontEnd_)
+        frontEnd_->beforeTicks();
+    const bool ticksRun = !frontEnd_ || frontEnd_->ticksRun();
     if (options_.fixedStep) {
-        runFixedStepTicks();
+        if (ticksRun)
+            runFixedStepTicks();
     } else {
         timer_.paceOrCount(globalPrefs.displayFPS);
-        runTicks();
+        if (ticksRun)
+            runTicks();
     }
     renderFrame();
     if (options_.screenshotDirectory)
@@ -234,6 +260,8 @@ void Application::runTick()
         scene->update();
     }
     keysReadByTick();
+    if (frontEnd_)
+        frontEnd_->afterTick();
     if (options_.exitAtFinish && !finishQuitTick_)
         noticeFinish();
 }
@@ -253,16 +281,23 @@ int32_t Application::tickLimit() const
 void Application::renderFrame()
 {
     if (!report_) {
-        scene->render();
+        renderScene();
         return;
     }
     renderStatistics.reset();
     const auto start = RunReport::Clock::now();
-    scene->render();
+    renderScene();
     // A software renderer, and a GPU too, draws long after the calls return;
     // waiting for the drawing makes the figure the frame's real cost.
     glFinish();
     report_->recordRender(RunReport::Clock::now() - start, renderStatistics);
+}
+
+void Application::renderScene()
+{
+    scene->render();
+    if (frontEnd_)
+        frontEnd_->draw();
 }
 
 void Application::pictureMoment() const
@@ -298,10 +333,12 @@ void Application::pumpEvents()
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_KEYDOWN:
-            handleKey(event.key.keysym.sym, true);
+            if (!frontEnd_ || !frontEnd_->handleKey(event.key.keysym.sym, true))
+                handleKey(event.key.keysym.sym, true);
             break;
         case SDL_KEYUP:
-            handleKey(event.key.keysym.sym, false);
+            if (!frontEnd_ || !frontEnd_->handleKey(event.key.keysym.sym, false))
+                handleKey(event.key.keysym.sym, false);
             break;
         case SDL_QUIT:
             quitNormally();

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/FrameTimer.h"
+#include "app/FrontEnd.h"
 #include "platform/RandomKeyPresser.h"
 #include "platform/Resolution.h"
 #include "app/RunReport.h"
@@ -35,6 +36,8 @@ private:
     void warnAboutResolutionFallback(const std::optional<std::string>& path,
                                      const std::optional<std::string>& text) const;
     void createSceneAndSimulation();
+    void startFrontEnd(const std::string& simulationType);
+    void restartTickCount();
     void startReport();
     void runOnePass();
     void runFixedStepTicks();
@@ -43,6 +46,7 @@ private:
     void noticeFinish();
     int32_t tickLimit() const;
     void renderFrame();
+    void renderScene();
     void pictureMoment() const;
     void writePicture(const std::string& path) const;
     void pumpEvents();
@@ -52,6 +56,7 @@ private:
     CommandLineOptions options_;
     std::unique_ptr<RunReport> report_;  // only with --report
     std::unique_ptr<RandomKeyPresser> keyPresser_;  // only with --random-keys
+    std::unique_ptr<FrontEnd> frontEnd_;            // only with --menu
     std::optional<int32_t> finishQuitTick_;  // with --exit-at-finish, once the race is finished
     Resolution desktop_{};
     int desktopBitsPerPixel_ = 0;

@@ -100,6 +100,8 @@ void parseLongOption(std::string_view argument, CommandLineOptions& options)
         parseSwitch(value, text, options.noCulling, options);
     } else if (name == "--motion-blur") {
         parseSwitch(value, text, options.motionBlur, options);
+    } else if (name == "--menu") {
+        parseSwitch(value, text, options.menu, options);
     } else if (name == "--report") {
         parsePathOption(value, text, options.reportPath, options);
     } else if (name == "--screenshots") {
@@ -184,6 +186,9 @@ std::string usageText()
            "  -sN              ship model N, 0 to 4 (default 0)\n"
            "  -vN              N other than 0: do not synchronise the buffer swap\n"
            "                   with the display's refresh (default: synchronise)\n"
+           "  --menu           start in the front end: a title menu over a race the\n"
+           "                   computer drives, the choice of track and ship, Escape\n"
+           "                   to pause, results and racing again\n"
            "  --windowed       open a window instead of the full screen\n"
            "  --resources=DIR  read the game's resources from DIR (default: the\n"
            "                   HOVERLINE_RESOURCES variable, else resources/\n"

@@ -18,6 +18,7 @@ struct CommandLineOptions {
     bool exitAtFinish = false;  // quit normally two seconds after the race is finished
     bool noCulling = false;     // start with view-frustum culling off
     bool motionBlur = false;    // start with motion blur on
+    bool menu = false;          // the front end: title, track and ship choice, pause and results
     int32_t ticksPerFrame = 1;  // with --fixed-step: update ticks run between two renders
     std::optional<int32_t> renderingMode;              // starting mesh rendering mode, 0..3
     std::optional<std::string> reportPath;             // JSON run report written at the normal quit

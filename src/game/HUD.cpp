@@ -379,6 +379,11 @@ HUDModel::CountdownState HUD::countdownState()
     return theCountdown;
 }
 
+void HUD::restartCountdown()
+{
+    theCountdown = HUDModel::kCountdownStart;
+}
+
 void HUD::drawLapTable(int16_t round) const
 {
     drawAt(HUDModel::lapHeaderText(), HUDModel::lapTablePoint(0, height));

@@ -121,6 +121,9 @@ public:
 
     // The countdown shared by every display of the process (it runs once).
     static HUDModel::CountdownState countdownState();
+    // Sets the countdown back to its start, for a program that runs one race
+    // after another in one process.
+    static void restartCountdown();
 
 private:
     void drawLapTable(int16_t round) const;

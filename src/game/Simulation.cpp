@@ -8,6 +8,7 @@
 #include "engine/Light.h"
 #include "engine/Octree.h"
 #include "engine/Scene.h"
+#include "engine/WeaponGlobals.h"
 #include "game/Autopilot.h"
 #include "game/Enemyship.h"
 #include "game/HUD.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -240,7 +242,23 @@ Simulation::~Simulation()
     fire = nullptr;
     fire2 = nullptr;
     raceTally = RaceTally{};
+    // A deployment cut short leaves its effect switched on; the next race
+    // starts from none, as the first one did.
+    qdEnabled = 0;
+    suEnabled = 0;
+    suSpeedup = 0.0f;
+    std::fill(std::begin(qdPosition), std::end(qdPosition), 0.0f);
     // The members go next; the weapon takes its own Gooch node out of the scene.
+}
+
+const char* Simulation::shipModel(int index)
+{
+    return kShipModels.at(std::size_t(index));
+}
+
+const char* Simulation::trackName(int index)
+{
+    return kTrackNames.at(std::size_t(index));
 }
 
 void Simulation::update()

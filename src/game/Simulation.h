@@ -73,6 +73,10 @@ public:
     static Vector3D windmillPosition(int row);
     // Where the helicopter is at update tick `tick`.
     static Vector3D helicopterPosition(int32_t tick);
+    // The model name of ship `index` (0..4), as -s chooses it: "ekiben", "f2", ...
+    static const char* shipModel(int index);
+    // The name of track `index` (0..2): "track1", "track2", "track3".
+    static const char* trackName(int index);
 
 private:
     void createPostprocessing();

@@ -73,9 +73,10 @@ TEST(CommandLine, AttractAndMeasurementOptions)
 {
     const CommandLineOptions options =
         parse({"--autopilot", "--exit-at-finish", "--no-culling", "--motion-blur", "--report=run.json",
-               "--screenshots=shots", "--rendering-mode=3", "--ticks-per-frame=10", "--random-keys=9"});
+               "--screenshots=shots", "--rendering-mode=3", "--ticks-per-frame=10", "--random-keys=9", "--menu"});
     EXPECT_TRUE(options.errors.empty());
     EXPECT_TRUE(options.autopilot);
+    EXPECT_TRUE(options.menu);
     EXPECT_TRUE(options.exitAtFinish);
     EXPECT_TRUE(options.noCulling);
     EXPECT_TRUE(options.motionBlur);
@@ -86,7 +87,8 @@ TEST(CommandLine, AttractAndMeasurementOptions)
     EXPECT_EQ(options.randomKeysSeed, 9u);
 
     const CommandLineOptions defaults = parse({});
-    EXPECT_FALSE(defaults.autopilot || defaults.exitAtFinish || defaults.noCulling || defaults.motionBlur);
+    EXPECT_FALSE(defaults.autopilot || defaults.exitAtFinish || defaults.noCulling || defaults.motionBlur ||
+                 defaults.menu);
     EXPECT_FALSE(defaults.reportPath || defaults.screenshotDirectory || defaults.renderingMode ||
                  defaults.randomKeysSeed);
     EXPECT_EQ(defaults.ticksPerFrame, 1);
@@ -134,7 +136,7 @@ TEST(CommandLine, UsageNamesEveryOption)
     for (const char* option : {"-tN", "-sN", "-vN", "--windowed", "--resources=", "--frames=", "--screenshot=",
                                "--fixed-step", "--seed=", "--no-anisotropy", "--autopilot", "--exit-at-finish",
                                "--ticks-per-frame=", "--report=", "--screenshots=", "--rendering-mode=",
-                               "--no-culling", "--motion-blur", "--random-keys=", "--help"})
+                               "--no-culling", "--motion-blur", "--random-keys=", "--menu", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

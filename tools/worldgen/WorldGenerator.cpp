@@ -38,6 +38,8 @@ constexpr double kMaxGrade = 0.08;        // steepest climb, rise per unit
 // metrics) instead of 6 000 saves the first frame most of a second and the
 // process over 100 MB.
 constexpr const char* kFontSource = "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf";
+// The front end's track pictures: square, a power of two for any GL.
+constexpr int kTrackMapPixels = 256;
 
 std::string trackName(int index)
 {
@@ -154,7 +156,7 @@ void writeSoundsAndFont(const ResourceWriter& out)
     out.copy(kFontSource, "Arial", "ttf");
 }
 
-void writeMaps(const World& world, const std::string& directory)
+WorldMaps::Scene mapScene(const World& world)
 {
     WorldMaps::Scene scene;
     scene.terrain = &world.terrain;
@@ -169,6 +171,20 @@ void writeMaps(const World& world, const std::string& directory)
         scene.roadPictures.push_back(&world.roadPictures[t]);
         scene.wallPictures.push_back(&world.wallPictures[t]);
     }
+    return scene;
+}
+
+// The front end shows each track as its map from above: "track1_map" and so on.
+void writeTrackMaps(const World& world, const ResourceWriter& out)
+{
+    const WorldMaps::Scene scene = mapScene(world);
+    for (int t = 0; t < int(world.courses.size()); ++t)
+        out.texture("track" + std::to_string(t + 1) + "_map", WorldMaps::trackMap(scene, t, kTrackMapPixels), false);
+}
+
+void writeMaps(const World& world, const std::string& directory)
+{
+    WorldMaps::Scene scene = mapScene(world);
     WorldMaps::write(scene, directory);
     const TriangleMesh ship = ShipModels::hull(0), heli = Helicopter::body();
     const Image livery = ShipModels::livery(0);
@@ -201,6 +217,7 @@ void WorldGenerator::run(const std::string& resourceDirectory, const std::string
     writeModels(world, out);
     writeSkyAndSprites(out);
     writeSoundsAndFont(out);
+    writeTrackMaps(world, out);
     if (!mapDirectory.empty())
         writeMaps(world, mapDirectory);
 }

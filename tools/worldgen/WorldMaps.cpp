@@ -83,6 +83,21 @@ void drawTrackDetails(MapRenderer& map, const WorldMaps::Scene& scene, int index
                      {1, 1, 0, 1}, 3.0, false);
 }
 
+// A square map of `size` pixels around a circuit, with a margin of landscape.
+MapRenderer circuitMap(const TrackCourse& course, int size)
+{
+    double minX = std::numeric_limits<double>::max(), maxX = -minX, minZ = minX, maxZ = -minX;
+    for (const auto& st : course.stations()) {
+        minX = std::min(minX, st.position.x);
+        maxX = std::max(maxX, st.position.x);
+        minZ = std::min(minZ, st.position.z);
+        maxZ = std::max(maxZ, st.position.z);
+    }
+    const double span = std::max(maxX - minX, maxZ - minZ) + 2.0 * kTrackMargin;
+    const double x0 = 0.5 * (minX + maxX) - 0.5 * span, z0 = 0.5 * (minZ + maxZ) - 0.5 * span;
+    return MapRenderer(x0, z0, span / size, size, size);
+}
+
 void save(const MapRenderer& map, const std::string& directory, const std::string& name)
 {
     const std::string path = (std::filesystem::path(directory) / (name + ".png")).string();
@@ -174,6 +189,14 @@ void WorldMaps::writeModelSheet(const std::vector<Model>& models, const std::str
     save(labels, directory, name);
 }
 
+Image WorldMaps::trackMap(const Scene& scene, int index, int size)
+{
+    MapRenderer map = circuitMap(*scene.courses[std::size_t(index)], size);
+    drawWorld(map, scene);
+    drawTrackDetails(map, scene, index, false);
+    return map.image();
+}
+
 void WorldMaps::write(const Scene& scene, const std::string& directory)
 {
     std::filesystem::create_directories(directory);
@@ -191,17 +214,7 @@ void WorldMaps::write(const Scene& scene, const std::string& directory)
 
     for (int t = 0; t < int(scene.courses.size()); ++t) {
         const TrackCourse& course = *scene.courses[std::size_t(t)];
-        double minX = std::numeric_limits<double>::max(), maxX = -minX, minZ = minX, maxZ = -minX;
-        for (const auto& st : course.stations()) {
-            minX = std::min(minX, st.position.x);
-            maxX = std::max(maxX, st.position.x);
-            minZ = std::min(minZ, st.position.z);
-            maxZ = std::max(maxZ, st.position.z);
-        }
-        const double span = std::max(maxX - minX, maxZ - minZ) + 2.0 * kTrackMargin;
-        const double unitsPerPixel = span / kTrackMapSize;
-        const double x0 = 0.5 * (minX + maxX) - 0.5 * span, z0 = 0.5 * (minZ + maxZ) - 0.5 * span;
-        MapRenderer map(x0, z0, unitsPerPixel, kTrackMapSize, kTrackMapSize);
+        MapRenderer map = circuitMap(course, kTrackMapSize);
         drawWorld(map, scene);
         drawTrackDetails(map, scene, t, true);
         map.drawText(12, 12, "TRACK " + std::to_string(t + 1) + "  LAP " + std::to_string(int(course.length())) +

@@ -36,6 +36,11 @@ public:
     // chase camera's view on the start line, and coming up to it through the gate.
     static void writeChaseViews(const Scene& scene, const std::string& directory);
 
+    // The circuit of track `index` from above over its landscape, `size`
+    // pixels square, with its road and borders, the racing line, the race
+    // direction and the start line: the front end's picture of the track.
+    static Image trackMap(const Scene& scene, int index, int size);
+
     // A model drawn on a sheet of views: `title` above it.
     struct Model {
         std::string title;

@@ -1,0 +1,225 @@
+#include "app/FrontEnd.h"
+
+#include "engine/Camera.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Scene.h"
+#include "game/HUD.h"
+#include "game/PathFile.h"
+#include "game/Playership.h"
+#include "game/RaceGlobals.h"
+#include "game/Simulation.h"
+#include "platform/Formatted.h"
+#include "platform/Keyboard.h"
+#include "platform/NormalQuit.h"
+#include "platform/Preferences.h"
+#include "platform/ResourceDirectory.h"
+#include "platform/SimulationRegistry.h"
+#include "platform/WallClock.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// The finished race stays on screen this long before its results show (2 s),
+// and a finished attract race this long before the next one starts (5 s).
+constexpr int32_t kResultsAfterTicks = 120;
+constexpr int32_t kNextAttractAfterTicks = 300;
+constexpr const char* kRenderingModeNames[] = {"buffer objects", "immediate", "vertex arrays", "display lists"};
+
+// Length of a closed racing line, world units.
+double lapLength(const PathFile& path)
+{
+    const std::vector<Vector3D>& points = path.points();
+    double length = 0.0;
+    for (uint16_t k = 0; k < path.count(); ++k) {
+        const Vector3D a = points[k], b = points[(k + 1) % path.count()];
+        length += std::hypot(double(b.x - a.x), double(b.y - a.y), double(b.z - a.z));
+    }
+    return length;
+}
+
+const char* onOff(bool on)
+{
+    return on ? "on" : "off";
+}
+
+}  // namespace
+
+FrontEnd::FrontEnd(int windowWidth, int windowHeight, std::string simulationType, bool playerAutopilot,
+                   std::function<void()> restartTicks)
+    : windowWidth_(windowWidth),
+      windowHeight_(windowHeight),
+      simulationType_(std::move(simulationType)),
+      playerAutopilot_(playerAutopilot),
+      restartTicks_(std::move(restartTicks))
+{
+}
+
+FrontEnd::~FrontEnd() = default;
+
+void FrontEnd::start()
+{
+    cameraFov_ = scene->camera()->fov();
+    overlay_ = std::make_unique<FrontEndOverlay>(windowWidth_, windowHeight_);
+    for (int track = 0; track < FrontEndMenu::kTracks; ++track) {
+        const auto bytes = ResourceDirectory::readBytes(ResourceDirectory::pathForResource(Simulation::trackName(track), "path"));
+        const auto path = bytes ? PathFile::fromBytes(*bytes) : std::nullopt;
+        facts_.lapLengths[std::size_t(track)] = path ? lapLength(*path) : 0.0;
+    }
+    startAttractRace();
+}
+
+bool FrontEnd::handleKey(int32_t key, bool down)
+{
+    // Escape is the front end's everywhere: it never quits from inside a race.
+    if (key == SDLK_ESCAPE) {
+        if (down)
+            act(menu_.press(FrontEndMenu::Key::kEscape));
+        return true;
+    }
+    if (menu_.screen() == FrontEndMenu::Screen::kRacing || !down)
+        return false;
+    if (const auto menuKeyPressed = menuKey(key))
+        act(menu_.press(*menuKeyPressed));
+    // The debug keys work on every screen; nothing else reaches the race
+    // behind a menu (a driving key would take the attract race's ship).
+    return key < SDLK_F1 || key > SDLK_F15;
+}
+
+bool FrontEnd::ticksRun() const
+{
+    return menu_.screen() != FrontEndMenu::Screen::kPaused;
+}
+
+void FrontEnd::afterTick()
+{
+    const Simulator* simulator = scene->simulator();
+    if (!finishedAtTick_ && simulator && simulator->isFinished())
+        finishedAtTick_ = frame;
+}
+
+void FrontEnd::beforeTicks()
+{
+    if (!finishedAtTick_)
+        return;
+    const int32_t since = frame - *finishedAtTick_;
+    if (menu_.screen() == FrontEndMenu::Screen::kRacing && since >= kResultsAfterTicks) {
+        facts_.results = resultsOfTheRace();
+        menu_.raceFinished();
+    } else if (!menu_.playerRaceOnScreen() && since >= kNextAttractAfterTicks) {
+        startAttractRace();
+    }
+}
+
+void FrontEnd::draw()
+{
+    facts_.optionLines = {
+        formatted("Rendering: %s (F6)", kRenderingModeNames[globalPrefs.renderingMode]),
+        formatted("View-frustum culling: %s (F8)", onOff(!globalPrefs.disableVFC)),
+        formatted("Motion blur: %s (F1)", onOff(globalPrefs.enableMotionBlur)),
+        formatted("Frame rate shown: %s (F2)", onOff(globalPrefs.displayFPS)),
+        formatted("Wireframe: %s (F3)", onOff(globalPrefs.doWireframe)),
+    };
+    overlay_->draw(menu_, facts_, SDL_GetTicks() / 1000.0);
+}
+
+void FrontEnd::act(FrontEndMenu::Action action)
+{
+    switch (action) {
+    case FrontEndMenu::Action::kStartRace:
+    case FrontEndMenu::Action::kRestartRace:
+        startPlayerRace();
+        break;
+    case FrontEndMenu::Action::kResumeRace:
+        // The paused time is not made up for with a burst of ticks.
+        restartTicks_();
+        break;
+    case FrontEndMenu::Action::kShowAttract:
+        startAttractRace();
+        break;
+    case FrontEndMenu::Action::kQuitGame:
+        quitNormally();
+    case FrontEndMenu::Action::kNone:
+        break;
+    }
+}
+
+// A random track and ship, the computer driving.
+void FrontEnd::startAttractRace()
+{
+    buildRace(std::rand() % FrontEndMenu::kTracks, std::rand() % FrontEndMenu::kShips, true);
+}
+
+void FrontEnd::startPlayerRace()
+{
+    facts_.results.reset();
+    buildRace(menu_.track(), menu_.ship(), playerAutopilot_);
+}
+
+// Every race starts as the first one of a process does: tick 0, no keys held,
+// the countdown from "3", the camera's own field of view.
+void FrontEnd::buildRace(int track, int ship, bool driveByComputer)
+{
+    scene->setSimulator(nullptr);
+    frame = 0;
+    pressedKeys.clear();
+    keysReadByTick();
+    HUD::restartCountdown();
+    trackNum = track;
+    shipNum = ship;
+    autopilot = driveByComputer;
+    scene->camera()->setFov(cameraFov_);
+    scene->setSimulator(SimulationRegistry::construct(simulationType_));
+    scene->reshape(ReshapeSize{windowWidth_, windowHeight_});
+    if (driveByComputer && !menu_.playerRaceOnScreen())
+        hideTheDisplay();
+    finishedAtTick_.reset();
+    restartTicks_();
+}
+
+// Behind the menus the race shows its world and ships alone: its lap table,
+// countdown and messages would only compete with the menu's text.
+void FrontEnd::hideTheDisplay() const
+{
+    std::vector<SceneNode*> objects = scene->objects();
+    objects.erase(std::remove(objects.begin(), objects.end(), hud), objects.end());
+    scene->setObjects(objects);
+}
+
+RaceResults FrontEnd::resultsOfTheRace() const
+{
+    RaceResults results;
+    results.placing = hud ? hud->endsieg() : 0;
+    const std::vector<WallTime>& dates = hud ? hud->dateArray() : std::vector<WallTime>{};
+    for (std::size_t lap = 1; lap < dates.size() && lap <= std::size_t(Playership::kFinishedRound - 1); ++lap)
+        results.lapTimes.push_back(WallClock::interval(dates[lap - 1], dates[lap]));
+    for (const double lap : results.lapTimes)
+        results.raceSeconds += lap;
+    if (!results.lapTimes.empty())
+        results.bestLap = *std::min_element(results.lapTimes.begin(), results.lapTimes.end());
+    return results;
+}
+
+std::optional<FrontEndMenu::Key> FrontEnd::menuKey(int32_t key)
+{
+    switch (key) {
+    case SDLK_UP:
+        return FrontEndMenu::Key::kUp;
+    case SDLK_DOWN:
+        return FrontEndMenu::Key::kDown;
+    case SDLK_LEFT:
+        return FrontEndMenu::Key::kLeft;
+    case SDLK_RIGHT:
+        return FrontEndMenu::Key::kRight;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return FrontEndMenu::Key::kReturn;
+    default:
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/FrontEndMenu.h"
+#include "app/FrontEndOverlay.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The front end around the race: it owns the menu's flow and its drawing,
+// builds each race into the scene (an attract race the computer drives behind
+// the title, the player's race on the chosen track and ship), freezes a
+// paused race and shows the results once the player has finished. The race
+// itself is the same simulation as ever; only whole races are swapped.
+class FrontEnd {
+public:
+    // Front end for a window of the given size; `simulationType` is the
+    // simulation the info dictionary names; `playerAutopilot` lets the computer
+    // drive the player's races too; `restartTicks` is called whenever the
+    // update ticks must be counted afresh (a new race, the end of a pause).
+    FrontEnd(int windowWidth, int windowHeight, std::string simulationType, bool playerAutopilot,
+             std::function<void()> restartTicks);
+    ~FrontEnd();
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
+
+    // Builds the first attract race behind the title.
+    void start();
+    // One key event; true when the front end used it, false when it belongs to
+    // the race (the driving and function keys during a race).
+    bool handleKey(int32_t key, bool down);
+    // Update ticks run: false while the race is paused.
+    bool ticksRun() const;
+    // At the start of a loop pass, before its ticks: shows the results of a
+    // race finished a while ago, or starts the next attract race. Never
+    // between ticks, which count on the race they started with.
+    void beforeTicks();
+    // After every update tick: notices the finish of the race on screen.
+    void afterTick();
+    // Draws the screen over the rendered scene.
+    void draw();
+
+    // The menu's state, for the tests.
+    const FrontEndMenu& menu() const { return menu_; }
+
+private:
+    void act(FrontEndMenu::Action action);
+    void startAttractRace();
+    void startPlayerRace();
+    void buildRace(int track, int ship, bool driveByComputer);
+    void hideTheDisplay() const;
+    RaceResults resultsOfTheRace() const;
+    static std::optional<FrontEndMenu::Key> menuKey(int32_t key);
+
+    int windowWidth_;
+    int windowHeight_;
+    std::string simulationType_;
+    bool playerAutopilot_;
+    std::function<void()> restartTicks_;
+    float cameraFov_ = 0.0f;
+    FrontEndMenu menu_;
+    FrontEndFacts facts_;
+    std::unique_ptr<FrontEndOverlay> overlay_;
+    std::optional<int32_t> finishedAtTick_;
+};
