@@ -29,6 +29,7 @@ namespace {
 // and a finished attract race this long before the next one starts (5 s).
 constexpr int32_t kResultsAfterTicks = 120;
 constexpr int32_t kNextAttractAfterTicks = 300;
+constexpr const char* kGameName = "Hoverline";
 constexpr const char* kRenderingModeNames[] = {"buffer objects", "immediate", "vertex arrays", "display lists"};
 
 // Length of a closed racing line, world units.
@@ -118,6 +119,7 @@ void FrontEnd::beforeTicks()
 
 void FrontEnd::draw()
 {
+    nameTheWindow();
     facts_.optionLines = {
         formatted("Rendering: %s (F6)", kRenderingModeNames[globalPrefs.renderingMode]),
         formatted("View-frustum culling: %s (F8)", onOff(!globalPrefs.disableVFC)),
@@ -126,6 +128,39 @@ void FrontEnd::draw()
         formatted("Wireframe: %s (F3)", onOff(globalPrefs.doWireframe)),
     };
     overlay_->draw(menu_, facts_, SDL_GetTicks() / 1000.0);
+}
+
+// The window's title says where the player is, as a desktop's task list shows it.
+void FrontEnd::nameTheWindow()
+{
+    const std::string caption = windowCaption(menu_.screen());
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    SDL_WM_SetCaption(caption.c_str(), kGameName);
+}
+
+std::string FrontEnd::windowCaption(FrontEndMenu::Screen screen)
+{
+    switch (screen) {
+    case FrontEndMenu::Screen::kTitle:
+        return kGameName;
+    case FrontEndMenu::Screen::kTrackChoice:
+        return std::string(kGameName) + ": track";
+    case FrontEndMenu::Screen::kShipChoice:
+        return std::string(kGameName) + ": ship";
+    case FrontEndMenu::Screen::kRecords:
+        return std::string(kGameName) + ": records";
+    case FrontEndMenu::Screen::kOptions:
+        return std::string(kGameName) + ": options";
+    case FrontEndMenu::Screen::kRacing:
+        return std::string(kGameName) + ": racing";
+    case FrontEndMenu::Screen::kPaused:
+        return std::string(kGameName) + ": paused";
+    case FrontEndMenu::Screen::kResults:
+        return std::string(kGameName) + ": results";
+    }
+    return kGameName;
 }
 
 void FrontEnd::act(FrontEndMenu::Action action)

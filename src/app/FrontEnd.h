@@ -51,6 +51,8 @@ private:
     void startPlayerRace();
     void buildRace(int track, int ship, bool driveByComputer);
     void hideTheDisplay() const;
+    void nameTheWindow();
+    static std::string windowCaption(FrontEndMenu::Screen screen);
     RaceResults resultsOfTheRace() const;
     static std::optional<FrontEndMenu::Key> menuKey(int32_t key);
 
@@ -64,4 +66,5 @@ private:
     FrontEndFacts facts_;
     std::unique_ptr<FrontEndOverlay> overlay_;
     std::optional<int32_t> finishedAtTick_;
+    std::string caption_;  // the window's title as last set
 };

@@ -100,6 +100,9 @@ JsonObject RunReport::json(const JsonObject& race, uint64_t glErrors, Clock::tim
     json.addNumber("wall_seconds", Seconds(end - start_).count());
     json.addObject("memory_kb", memoryJson());
     json.addInteger("ticks", int64_t(ticks()));
+    // The race's own tick count: the same as ticks, but for a front end that
+    // runs one race after another.
+    json.addInteger("frame", int64_t(frame));
     json.addInteger("renders", int64_t(renders()));
     json.addNumber("ticks_per_second", ratio(double(ticks()), loopSeconds));
     json.addNumber("frames_per_second", ratio(double(renders()), loopSeconds));

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The front end driven by real key events typed at its window with xdotool:
+# title → Race → track2 → the hoverbug → the race starts; Escape pauses it and
+# no ticks pass while it is paused; Quit game from the pause menu ends the
+# program as ever. Then, with the computer driving the player's ship, a
+# finished race shows its results, and Return races the same race again.
+set -uo pipefail
+
+game=$(realpath "$1")
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+readonly size=320x240
+world="$work/world"
+smallWorld "$world" "$size"
+
+window=""
+# startGame NAME OPTIONS...: the game in the background, its window focused.
+startGame() {
+  local name=$1
+  shift
+  "$game" --menu --windowed --no-anisotropy "--resources=$world" "--report=$work/$name.json" "$@" \
+    >"$work/$name.out" 2>"$work/$name.err" &
+  pid=$!
+  window=$(timeout 60 xdotool search --sync --name '^Hoverline$' | head -1)
+  [[ -n $window ]] || return
+  # No window manager runs under Xvfb: the pointer goes over the window and
+  # the window gets the focus.
+  sleep 1
+  xdotool mousemove --window "$window" 10 10
+  xdotool windowfocus "$window"
+}
+
+keys() { xdotool key --delay 150 "$@"; }
+
+# picture NAME: the window as NAME.png; prints its mean brightness, 0 to 1000.
+picture() {
+  xwd -id "$window" -silent | xwdtopnm 2>/dev/null | pnmdepth 255 >"$work/$1.ppm"
+  pnmtopng "$work/$1.ppm" >"$work/$1.png"
+  python3 - "$work/$1.ppm" <<'PYTHON'
+import sys
+data = open(sys.argv[1], "rb").read()
+header = data.split(b"\n", 3)
+pixels = header[3]
+print(int(1000 * sum(pixels) / (255 * len(pixels))))
+PYTHON
+}
+
+# finishGame NAME: waits for the program's end and keeps its status.
+finishGame() {
+  wait "$pid"
+  echo "$?" >"$work/$1.status"
+}
+
+report() {  # report NAME EXPRESSION: a value of the run report
+  python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$work/$1.json" "$2"
+}
+
+# --- choosing, racing, pausing and quitting, in real time
+startGame choose --seed=3
+check "the window opened" test -n "$window"
+sleep 2
+keys Return Right Return Right Right Right Return
+readonly racing_seconds=3 paused_seconds=5
+sleep "$racing_seconds"
+keys Escape
+sleep "$paused_seconds"
+paused_brightness=$(picture paused)
+keys Down Down Down Return
+finishGame choose
+check "Quit game ends normally" test "$(cat "$work/choose.status")" = 1
+check "with the usual message" bash -c "tail -c 22 '$work/choose.err' | grep -q 'shutting down normally'"
+check "the report was written" test -f "$work/choose.json"
+if [[ -f $work/choose.json ]]; then
+  check "the race ran on track2" test "$(report choose 'r["race"]["track"]')" = track2
+  check "with the hoverbug" test "$(report choose 'r["race"]["ship"]')" = hoverbug
+  check "driven by the player" test "$(report choose 'r["race"]["driver"]')" = player
+  race_ticks=$(report choose 'r["frame"]')
+  echo "race ticks: $race_ticks (racing ${racing_seconds} s, then paused ${paused_seconds} s)"
+  check "the race ran while not paused" test "$race_ticks" -gt 60
+  check "and no ticks passed while paused" test "$race_ticks" -lt $(((racing_seconds + 2) * 60))
+  check "no GL error" test "$(report choose 'r["gl_errors"]')" = 0
+fi
+echo "paused picture brightness: $paused_brightness / 1000"
+
+# --- a finished race's results, and racing again, the computer driving
+startGame results --seed=5 --autopilot --fixed-step --ticks-per-frame=60
+sleep 2
+keys Return Return Return
+# The window's title names the screen: wait for the race, then its results.
+waitForTitle() {  # waitForTitle TEXT SECONDS
+  for _ in $(seq 1 "$2"); do
+    [[ $(xdotool getwindowname "$window" 2>/dev/null) == "Hoverline: $1" ]] && return 0
+    sleep 1
+  done
+  return 1
+}
+check "the race starts" waitForTitle racing 60
+race_brightness=$(picture race)
+check "its results show after the finish" waitForTitle results 400
+sleep 1
+results_brightness=$(picture results)
+echo "brightness: race $race_brightness, results $results_brightness (of 1000)"
+check "over the race, dimmed" test "$results_brightness" -lt "$race_brightness"
+keys Return
+check "Return races again" waitForTitle racing 60
+keys Escape Down Down Down Return
+finishGame results
+check "Quit game ends normally" test "$(cat "$work/results.status")" = 1
+if [[ -f $work/results.json ]]; then
+  check "Return raced the same race again" test "$(report results 'r["race"]["track"] + r["race"]["ship"]')" = track1ekiben
+  check "from its start" test "$(report results 'r["race"]["finished"]')" = False
+  check "no GL error" test "$(report results 'r["gl_errors"]')" = 0
+fi
+if [[ -n ${HOVERLINE_SCREENSHOT_DIR:-} ]]; then
+  cp "$work"/paused.png "$work"/race.png "$work"/results.png "$HOVERLINE_SCREENSHOT_DIR"/ 2>/dev/null
+fi
+
+finish
