@@ -1,6 +1,7 @@
 #include "platform/RunReport.h"
 
 #include "engine/EngineGlobals.h"
+#include "platform/BuildInfo.h"
 #include "platform/SampleStatistics.h"
 
 #include <algorithm>
@@ -124,6 +125,7 @@ JsonObject RunReport::optionsJson() const
     JsonObject window;
     window.addInteger("width", window_.width).addInteger("height", window_.height);
     JsonObject json;
+    json.addString("version", BuildInfo::kVersion);
     json.addInteger("track", options_.trackNum).addInteger("ship", options_.shipNum);
     if (options_.seed)
         json.addInteger("seed", *options_.seed);
