@@ -9,7 +9,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 # The font the world generator copies into build/resources. An install links
 # to the system's file instead of carrying a second copy of it, so the fonts
-# package stays its only owner (and a dependency of the package).
+# package stays its only owner (and a dependency of the package). The link is
+# absolute, so that it holds under any prefix and DESTDIR; lintian's warning
+# absolute-symlink-in-top-level-folder is the price.
 set(HOVERLINE_SYSTEM_FONT /usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf)
 set(HOVERLINE_FONT_NAME Arial.ttf)
 file(MAKE_DIRECTORY ${HOVERLINE_INSTALL_DATA})
@@ -40,7 +42,9 @@ install(FILES ${HOVERLINE_MAN_PAGE} DESTINATION share/man/man6)
 install(FILES data/copyright ${HOVERLINE_CHANGELOG} DESTINATION share/doc/hoverline)
 
 # The Debian package: hoverline_VERSION_amd64.deb, its dependencies computed
-# by dpkg-shlibdeps from the libraries the binary links, plus the font.
+# by dpkg-shlibdeps from the libraries the binary links, plus the font and
+# libgl1, which SDL 1.2 opens at run time (libGL.so.1) rather than links; it
+# brings Mesa's GLX and its drivers, llvmpipe among them.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME hoverline)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -57,6 +61,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libgl1")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
