@@ -182,7 +182,9 @@ void outline(Samples& samples, double radius)
             if (dx * dx + dy * dy <= radius * radius)
                 disc.emplace_back(dx, dy);
     const int side = samples.side;
-    auto covered = [&](int x, int y) { return x >= 0 && y >= 0 && x < side && y < side && samples.covered[samples.at(x, y)]; };
+    auto covered = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < side && y < side && samples.covered[samples.at(x, y)];
+    };
     std::vector<bool> line(samples.covered.size(), false);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
