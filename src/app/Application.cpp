@@ -5,6 +5,7 @@
 #include "engine/RenderStatistics.h"
 #include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
+#include "platform/BuildInfo.h"
 #include "platform/Fatal.h"
 #include "platform/GLEntryPoints.h"
 #include "platform/InfoDictionary.h"
@@ -86,7 +87,7 @@ void Application::initialisePlatform()
 {
     trackNum = options_.trackNum;
     shipNum = options_.shipNum;
-    ResourceDirectory::locate(options_.resourceDirectory);
+    ResourceDirectory::locate(options_.resourceDirectory, BuildInfo::kInstalledResources);
     setAnisotropicFilteringEnabled(!options_.noAnisotropy);
     applyDebugSettings();
     // The front end pauses races and runs one after another: their lap times
@@ -372,6 +373,10 @@ int SDL_main(int argc, char** argv)
     const CommandLineOptions options = parseCommandLine(argc, argv);
     if (options.help) {
         std::fputs(usageText().c_str(), stdout);
+        std::exit(EXIT_SUCCESS);
+    }
+    if (options.version) {
+        std::printf("hoverline %s\n", BuildInfo::kVersion);
         std::exit(EXIT_SUCCESS);
     }
     if (!options.errors.empty())

@@ -86,6 +86,8 @@ void parseLongOption(std::string_view argument, CommandLineOptions& options)
     const std::string text(argument);
     if (name == "--help") {
         parseSwitch(value, text, options.help, options);
+    } else if (name == "--version") {
+        parseSwitch(value, text, options.version, options);
     } else if (name == "--windowed") {
         parseSwitch(value, text, options.windowed, options);
     } else if (name == "--fixed-step") {
@@ -217,6 +219,7 @@ std::string usageText()
            "  --random-keys=N  soak testing: press and release the game's keys at\n"
            "                   random (never Escape), from seed N\n"
            "  --help           print this text and exit\n"
+           "  --version        print the version and exit\n"
            "\n"
            "Keys: arrows or keypad 8/4/6 drive, space fires, Escape quits;\n"
            "F1 motion blur, F2 frame rate, F3 wireframe, F4 normals, F5 octree,\n"

@@ -11,6 +11,7 @@ struct CommandLineOptions {
     int32_t trackNum = 0;    // track index
     int32_t shipNum = 0;     // player ship model index
     bool help = false;       // print the usage and exit
+    bool version = false;    // print "hoverline VERSION" and exit
     bool windowed = false;   // a window instead of the full screen
     bool fixedStep = false;  // one tick and one render per pass, simulated wall clock
     bool noAnisotropy = false;  // textures filtered without anisotropy

@@ -1,6 +1,7 @@
 #include "app/RunReport.h"
 
 #include "engine/EngineGlobals.h"
+#include "platform/BuildInfo.h"
 #include "platform/Keyboard.h"
 #include "platform/SampleStatistics.h"
 
@@ -100,10 +101,10 @@ JsonObject RunReport::json(const JsonObject& race, uint64_t glErrors, Clock::tim
     json.addNumber("wall_seconds", Seconds(end - start_).count());
     json.addObject("memory_kb", memoryJson());
     json.addInteger("ticks", int64_t(ticks()));
+    json.addInteger("renders", int64_t(renders()));
     // The race's own tick count: the same as ticks, but for a front end that
     // runs one race after another.
     json.addInteger("frame", int64_t(frame));
-    json.addInteger("renders", int64_t(renders()));
     json.addNumber("ticks_per_second", ratio(double(ticks()), loopSeconds));
     json.addNumber("frames_per_second", ratio(double(renders()), loopSeconds));
     json.addObject("render_ms", durationsJson(renderMilliseconds_));
@@ -137,6 +138,7 @@ JsonObject RunReport::optionsJson() const
     JsonObject window;
     window.addInteger("width", window_.width).addInteger("height", window_.height);
     JsonObject json;
+    json.addString("version", BuildInfo::kVersion);
     json.addInteger("track", options_.trackNum).addInteger("ship", options_.shipNum);
     if (options_.seed)
         json.addInteger("seed", *options_.seed);

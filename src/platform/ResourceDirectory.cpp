@@ -49,7 +49,7 @@ std::optional<Container> readWhole(const std::optional<std::string>& path)
 
 }  // namespace
 
-void ResourceDirectory::locate(const std::optional<std::string>& fromCommandLine)
+void ResourceDirectory::locate(const std::optional<std::string>& fromCommandLine, const std::string& installedDirectory)
 {
     if (fromCommandLine) {
         setDirectory(*fromCommandLine);
@@ -57,8 +57,23 @@ void ResourceDirectory::locate(const std::optional<std::string>& fromCommandLine
                fromEnvironment != nullptr && *fromEnvironment != '\0') {
         setDirectory(fromEnvironment);
     } else {
-        setDirectory((executableDirectory() / kDefaultDirectoryName).string());
+        setDirectory(defaultDirectory(executableDirectory(), installedDirectory));
     }
+}
+
+std::string ResourceDirectory::defaultDirectory(const std::filesystem::path& executableDirectory,
+                                                const std::string& installedDirectory)
+{
+    const std::filesystem::path beside = executableDirectory / kDefaultDirectoryName;
+    std::error_code error;
+    if (std::filesystem::is_directory(beside, error) || installedDirectory.empty())
+        return beside.string();
+    // Normalised, so that messages name /usr/share/games/hoverline rather
+    // than /usr/games/../share/games/hoverline.
+    const std::filesystem::path installed = (executableDirectory / installedDirectory).lexically_normal();
+    if (std::filesystem::is_directory(installed, error))
+        return installed.string();
+    return beside.string();
 }
 
 void ResourceDirectory::setDirectory(const std::string& directory)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +14,14 @@ public:
     static constexpr const char* kEnvironmentVariable = "HOVERLINE_RESOURCES";
 
     // Chooses the directory: `fromCommandLine` if given, else the environment
-    // variable, else "resources" beside the running executable.
-    static void locate(const std::optional<std::string>& fromCommandLine);
+    // variable, else defaultDirectory() for the running executable.
+    static void locate(const std::optional<std::string>& fromCommandLine, const std::string& installedDirectory = "");
+    // The directory a game in `executableDirectory` uses unless told otherwise:
+    // "resources" beside it when that is a directory (the build tree), else
+    // `installedDirectory` (relative to it) when that is one (an installed
+    // game), else "resources" beside it all the same.
+    static std::string defaultDirectory(const std::filesystem::path& executableDirectory,
+                                        const std::string& installedDirectory);
     // Uses `directory` from now on.
     static void setDirectory(const std::string& directory);
     // The directory in use.

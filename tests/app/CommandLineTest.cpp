@@ -69,6 +69,19 @@ TEST(CommandLine, LongOptions)
     EXPECT_FALSE(parse({}).frameLimit.has_value());
 }
 
+TEST(CommandLine, VersionIsASwitchOfItsOwn)
+{
+    const CommandLineOptions options = parse({"--version"});
+    EXPECT_TRUE(options.errors.empty());
+    EXPECT_TRUE(options.version);
+    EXPECT_FALSE(options.help);
+    EXPECT_FALSE(parse({}).version);
+    EXPECT_FALSE(parse({"--help"}).version);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(parse({"--versions"}).version) << "only the whole name counts";
+    ::testing::internal::GetCapturedStderr();
+}
+
 TEST(CommandLine, AttractAndMeasurementOptions)
 {
     const CommandLineOptions options =
@@ -116,7 +129,7 @@ TEST(CommandLine, RejectsMalformedLongOptions)
                                  "--resources=", "--screenshot", "--autopilot=1", "--report=", "--report",
                                  "--screenshots=", "--rendering-mode=4", "--rendering-mode=-1",
                                  "--rendering-mode=vbo", "--ticks-per-frame=0", "--ticks-per-frame=3601",
-                                 "--random-keys", "--random-keys=-3"})
+                                 "--random-keys", "--random-keys=-3", "--version=1"})
         EXPECT_EQ(parse({argument}).errors.size(), 1u) << argument;
 }
 
@@ -136,7 +149,8 @@ TEST(CommandLine, UsageNamesEveryOption)
     for (const char* option : {"-tN", "-sN", "-vN", "--windowed", "--resources=", "--frames=", "--screenshot=",
                                "--fixed-step", "--seed=", "--no-anisotropy", "--autopilot", "--exit-at-finish",
                                "--ticks-per-frame=", "--report=", "--screenshots=", "--rendering-mode=",
-                               "--no-culling", "--motion-blur", "--random-keys=", "--menu", "--help"})
+                               "--no-culling", "--motion-blur", "--random-keys=", "--menu", "--help",
+                               "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

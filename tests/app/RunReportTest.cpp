@@ -3,6 +3,7 @@
 #include "app/RunReport.h"
 
 #include "engine/EngineGlobals.h"
+#include "platform/BuildInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ TEST(RunReport, EchoesTheOptionsAndTheOpenedWindow)
     report.finishLoading(Resolution{160, 120});
     EXPECT_NE(reportText(report).find("{\n"
                                       "  \"options\": {\n"
+                                      "    \"version\": \"" + std::string(BuildInfo::kVersion) + "\",\n"
                                       "    \"track\": 1,\n"
                                       "    \"ship\": 4,\n"
                                       "    \"seed\": 5,\n"

@@ -91,6 +91,46 @@ TEST_F(ResourceDirectoryTest, LocatesCommandLineThenEnvironmentThenBesideTheExec
     EXPECT_EQ(ResourceDirectory::directory(), (executable.parent_path() / "resources").string());
 }
 
+// An installed game keeps its resources apart from its executable, found
+// relative to it; a build tree keeps them beside it, and that wins.
+TEST_F(ResourceDirectoryTest, DefaultIsBesideTheExecutableElseTheInstalledDirectoryRelativeToIt)
+{
+    struct Case {
+        std::vector<std::string> made;  // made under root, a directory when ending in '/', else a file
+        const char* installed;          // the installed directory, relative to prefix/games
+        const char* expected;           // the directory chosen, relative to root
+    };
+    const Case cases[] = {
+        {{}, "../share/games/hoverline", "prefix/games/resources"},
+        {{"prefix/share/games/hoverline/"}, "../share/games/hoverline", "prefix/share/games/hoverline"},
+        {{"prefix/share/hoverline/"}, "../share/hoverline", "prefix/share/hoverline"},
+        {{"prefix/games/resources/", "prefix/share/games/hoverline/"}, "../share/games/hoverline",
+         "prefix/games/resources"},
+        {{"prefix/games/resources", "prefix/share/games/hoverline/"}, "../share/games/hoverline",
+         "prefix/share/games/hoverline"},
+        {{"prefix/share/games/hoverline"}, "../share/games/hoverline", "prefix/games/resources"},
+        {{"prefix/share/games/hoverline/"}, "../share/hoverline", "prefix/games/resources"},
+        {{"prefix/share/games/hoverline/"}, "", "prefix/games/resources"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root / "prefix");
+        fs::create_directories(root / "prefix" / "games");
+        std::string made;
+        for (const std::string& path : c.made) {
+            if (path.back() == '/') {
+                fs::create_directories(root / path);
+            } else {
+                fs::create_directories((root / path).parent_path());
+                write(path, "a file, not a directory");
+            }
+            made += path + " ";
+        }
+        EXPECT_EQ(ResourceDirectory::defaultDirectory(root / "prefix" / "games", c.installed),
+                  (root / c.expected).string())
+            << "with " << made << "made and " << c.installed << " installed";
+    }
+}
+
 TEST(InfoDictionary, ReadsKeyValueLinesAndSkipsTheRest)
 {
     const InfoDictionary info = InfoDictionary::fromText(

@@ -8,6 +8,7 @@
 #include "worldgen/RaceConstants.h"
 #include "worldgen/ResourceWriter.h"
 #include "worldgen/RoadLayout.h"
+#include "worldgen/ShipIcon.h"
 #include "worldgen/ShipModels.h"
 #include "worldgen/SkyPainter.h"
 #include "worldgen/SoundSynth.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -220,4 +222,10 @@ void WorldGenerator::run(const std::string& resourceDirectory, const std::string
     writeTrackMaps(world, out);
     if (!mapDirectory.empty())
         writeMaps(world, mapDirectory);
+}
+
+void WorldGenerator::writeIcon(const std::string& path)
+{
+    if (!ShipIcon::draw().writePng(path, true))
+        throw std::runtime_error("cannot write the icon " + path);
 }

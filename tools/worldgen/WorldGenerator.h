@@ -9,4 +9,6 @@ public:
     // Writes the world into `resourceDirectory`, and the maps into
     // `mapDirectory` unless it is empty. Throws on any failure.
     static void run(const std::string& resourceDirectory, const std::string& mapDirectory);
+    // Writes the game's icon (ShipIcon) to the PNG file `path`. Throws on failure.
+    static void writeIcon(const std::string& path);
 };
