@@ -10,8 +10,10 @@ set -uo pipefail
 game=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-readonly taps=15
-readonly tap_gap_seconds=0.15
+# Two taps of one key between the same two ticks are one tick held: the taps
+# of a key come 0.6 s apart, more than a frame takes even on a loaded machine.
+readonly taps=12
+readonly tap_gap_seconds=0.3
 
 # tapRace NAME SIZE: races in a SIZE window, taps, quits with Escape.
 tapRace() {
