@@ -62,10 +62,19 @@ bool initialiseSDL()
 
 Application::Application(const CommandLineOptions& options)
     : options_(options),
+      directories_(options.configDirectory, options.dataDirectory),
+      settings_(directories_.settingsPath()),
+      records_(directories_.recordsPath()),
+      recorder_(records_),
+      gamepad_(settings_.settings().gamepad),
+      events_(gamepad_),
       report_(options.reportPath ? std::make_unique<RunReport>(options) : nullptr),
       keyPresser_(options.randomKeysSeed ? std::make_unique<RandomKeyPresser>(*options.randomKeysSeed) : nullptr),
       timer_(clock_)
 {
+    if (directories_.config().empty() || directories_.data().empty())
+        logWarning("HOME is not set: settings and records are neither read nor saved "
+                   "(--config-dir and --data-dir name their directories)");
 }
 
 void Application::startUp()
@@ -89,6 +98,7 @@ void Application::initialisePlatform()
     shipNum = options_.shipNum;
     ResourceDirectory::locate(options_.resourceDirectory, BuildInfo::kInstalledResources);
     setAnisotropicFilteringEnabled(!options_.noAnisotropy);
+    useKeyBindings(settings_.settings().keys);
     applyDebugSettings();
     // The front end pauses races and runs one after another: their lap times
     // count the ticks each race ran, not the time spent in a menu.
@@ -111,11 +121,19 @@ void Application::startSDL()
     if (!initialiseSDL())
         fatal("Error: video initialization failed: %s\n", SDL_GetError());
     SoundPlayer::open();
+    applySound();
+    gamepad_.open();
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (info == nullptr)
         fatal("Error: video query failed: %s\n", SDL_GetError());
     desktop_ = Resolution{info->current_w, info->current_h};
     desktopBitsPerPixel_ = info->vfmt->BitsPerPixel;
+}
+
+void Application::applySound() const
+{
+    if (const auto volume = settings_.settings().effectsVolume)
+        SoundPlayer::setEffectsVolume(*volume, SettingsStore::kLoudestVolume);
 }
 
 void Application::setGLAttributes() const
@@ -124,27 +142,46 @@ void Application::setGLAttributes() const
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, kMultisampleSamples);
-    if (options_.disablevbl == 0)
+    if (vsync())
         SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
+}
+
+bool Application::vsync() const
+{
+    if (options_.vsyncGiven)
+        return options_.disablevbl == 0;
+    return settings_.settings().vsync.value_or(true);
+}
+
+bool Application::fullScreen() const
+{
+    return !options_.windowed && settings_.settings().fullScreen.value_or(true);
 }
 
 void Application::openWindow()
 {
-    const auto path = ResourceDirectory::pathForResource(kResolutionName, kResolutionType);
-    const auto text = ResourceDirectory::readText(path);
-    window_ = resolutionFromText(text, desktop_);
-    warnAboutResolutionFallback(path, text);
-    const Uint32 flags = SDL_OPENGL | (options_.windowed ? 0 : SDL_FULLSCREEN);
+    const auto& size = settings_.settings().windowSize;
+    window_ = size ? *size : resolutionFromResources();
+    const Uint32 flags = SDL_OPENGL | (fullScreen() ? SDL_FULLSCREEN : 0);
     if (SDL_SetVideoMode(window_.width, window_.height, desktopBitsPerPixel_, flags) == nullptr)
         fatal("Error: video mode set failed: %s\n", SDL_GetError());
     SDL_WM_SetCaption("Hoverline", "Hoverline");
     SDL_ShowCursor(SDL_DISABLE);
 }
 
+Resolution Application::resolutionFromResources() const
+{
+    const auto path = ResourceDirectory::pathForResource(kResolutionName, kResolutionType);
+    const auto text = ResourceDirectory::readText(path);
+    const Resolution window = resolutionFromText(text, desktop_);
+    warnAboutResolutionFallback(path, text, window);
+    return window;
+}
+
 // Without the file the desktop size is the plan; a file that is there but
 // cannot be read or gives no size falls back to it too, but says so.
 void Application::warnAboutResolutionFallback(const std::optional<std::string>& path,
-                                              const std::optional<std::string>& text) const
+                                              const std::optional<std::string>& text, Resolution window) const
 {
     if (!path) {
         // Something by that name that is no file (a directory, say) is not the plan either.
@@ -152,16 +189,16 @@ void Application::warnAboutResolutionFallback(const std::optional<std::string>& 
                            (std::string(kResolutionName) + "." + kResolutionType);
         std::error_code error;
         if (std::filesystem::exists(entry, error))
-            logWarning("%s cannot be read; using the desktop size %dx%d", entry.c_str(), window_.width,
-                       window_.height);
+            logWarning("%s cannot be read; using the desktop size %dx%d", entry.c_str(), window.width,
+                       window.height);
         return;
     }
     const Resolution asWritten = resolutionFromText(text, Resolution{0, 0});
     if (!text)
-        logWarning("%s cannot be read; using the desktop size %dx%d", path->c_str(), window_.width, window_.height);
+        logWarning("%s cannot be read; using the desktop size %dx%d", path->c_str(), window.width, window.height);
     else if (asWritten.width == 0 || asWritten.height == 0)
-        logWarning("%s gives no window size (\"WIDTHxHEIGHT\" wanted); using %dx%d", path->c_str(), window_.width,
-                   window_.height);
+        logWarning("%s gives no window size (\"WIDTHxHEIGHT\" wanted); using %dx%d", path->c_str(), window.width,
+                   window.height);
 }
 
 void Application::createSceneAndSimulation()
@@ -188,6 +225,9 @@ void Application::startFrontEnd(const std::string& simulationType)
 {
     frontEnd_ = std::make_unique<FrontEnd>(window_.width, window_.height, simulationType, options_.autopilot,
                                            [this] { restartTickCount(); });
+    frontEnd_->keepRecords(records_, recorder_);
+    events_.setKeyFilter([this](int32_t key, bool down) { return frontEnd_->handleKey(key, down); });
+    gamepad_.setStartAction([this] { frontEnd_->pauseOrResume(); });
     frontEnd_->start();
 }
 
@@ -261,6 +301,8 @@ void Application::runTick()
         scene->update();
     }
     keysReadByTick();
+    if (const Simulator* simulator = scene->simulator())
+        recorder_.update(*simulator);
     if (frontEnd_)
         frontEnd_->afterTick();
     if (options_.exitAtFinish && !finishQuitTick_)
@@ -330,23 +372,7 @@ void Application::writePicture(const std::string& path) const
 
 void Application::pumpEvents()
 {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_KEYDOWN:
-            if (!frontEnd_ || !frontEnd_->handleKey(event.key.keysym.sym, true))
-                handleKey(event.key.keysym.sym, true);
-            break;
-        case SDL_KEYUP:
-            if (!frontEnd_ || !frontEnd_->handleKey(event.key.keysym.sym, false))
-                handleKey(event.key.keysym.sym, false);
-            break;
-        case SDL_QUIT:
-            quitNormally();
-        default:
-            break;
-        }
-    }
+    events_.pump();
 }
 
 void Application::quitAfterThisFrame()
@@ -360,8 +386,10 @@ void Application::quitAfterThisFrame()
 void Application::writeReport() const
 {
     JsonObject race;
-    if (const Simulator* simulator = scene ? scene->simulator() : nullptr)
+    if (const Simulator* simulator = scene ? scene->simulator() : nullptr) {
         simulator->reportResults(race);
+        recorder_.addTo(race);
+    }
     if (report_->write(race, reportedGLErrorCount()))
         std::fprintf(stderr, "report written to %s\n", report_->path().c_str());
     else

@@ -3,9 +3,15 @@
 #include "app/CommandLine.h"
 #include "app/FrameTimer.h"
 #include "app/FrontEnd.h"
-#include "platform/RandomKeyPresser.h"
-#include "platform/Resolution.h"
 #include "app/RunReport.h"
+#include "platform/DataDirectories.h"
+#include "platform/EventPump.h"
+#include "platform/Gamepad.h"
+#include "platform/RaceRecorder.h"
+#include "platform/RandomKeyPresser.h"
+#include "platform/RecordsStore.h"
+#include "platform/Resolution.h"
+#include "platform/SettingsStore.h"
 #include "platform/TickClock.h"
 
 #include <cstdint>
@@ -18,11 +24,12 @@
 // --frames limit, --exit-at-finish) or on an error.
 class Application {
 public:
-    // Starts the load time of a --report run.
+    // Starts the load time of a --report run and reads the player's settings
+    // and records (a damaged file is set aside and said so here).
     explicit Application(const CommandLineOptions& options);
 
     // Start-up, in order: platform services, SDL, window, scene, simulation,
-    // reshape.
+    // reshape. The settings file's values apply where the command line sets none.
     void startUp();
     // The main loop; never returns.
     [[noreturn]] void run();
@@ -32,9 +39,11 @@ private:
     void applyDebugSettings() const;
     void startSDL();
     void setGLAttributes() const;
+    void applySound() const;
     void openWindow();
+    Resolution resolutionFromResources() const;
     void warnAboutResolutionFallback(const std::optional<std::string>& path,
-                                     const std::optional<std::string>& text) const;
+                                     const std::optional<std::string>& text, Resolution window) const;
     void createSceneAndSimulation();
     void startFrontEnd(const std::string& simulationType);
     void restartTickCount();
@@ -44,6 +53,8 @@ private:
     void runTicks();
     void runTick();
     void noticeFinish();
+    bool fullScreen() const;
+    bool vsync() const;
     int32_t tickLimit() const;
     void renderFrame();
     void renderScene();
@@ -54,6 +65,12 @@ private:
     void writeReport() const;
 
     CommandLineOptions options_;
+    DataDirectories directories_;
+    SettingsStore settings_;
+    RecordsStore records_;
+    RaceRecorder recorder_;
+    Gamepad gamepad_;
+    EventPump events_;
     std::unique_ptr<RunReport> report_;  // only with --report
     std::unique_ptr<RandomKeyPresser> keyPresser_;  // only with --random-keys
     std::unique_ptr<FrontEnd> frontEnd_;            // only with --menu

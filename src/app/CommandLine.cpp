@@ -39,6 +39,7 @@ void parseShortOption(std::string_view argument, CommandLineOptions& options)
     switch (argument[kShortOptionLetter]) {
     case 'v':
         options.disablevbl = number;
+        options.vsyncGiven = true;
         break;
     case 's':
         options.shipNum = number;
@@ -124,6 +125,10 @@ void parseLongOption(std::string_view argument, CommandLineOptions& options)
                                      std::to_string(kMostTicksPerFrame) + "\n");
     } else if (name == "--resources") {
         parsePathOption(value, text, options.resourceDirectory, options);
+    } else if (name == "--config-dir") {
+        parsePathOption(value, text, options.configDirectory, options);
+    } else if (name == "--data-dir") {
+        parsePathOption(value, text, options.dataDirectory, options);
     } else if (name == "--screenshot") {
         parsePathOption(value, text, options.screenshotPath, options);
     } else if (name == "--frames") {
@@ -195,6 +200,10 @@ std::string usageText()
            "  --resources=DIR  read the game's resources from DIR (default: the\n"
            "                   HOVERLINE_RESOURCES variable, else resources/\n"
            "                   beside the executable)\n"
+           "  --config-dir=DIR read and save settings.json in DIR (default:\n"
+           "                   $XDG_CONFIG_HOME/hoverline, else ~/.config/hoverline)\n"
+           "  --data-dir=DIR   read and save records.json in DIR (default:\n"
+           "                   $XDG_DATA_HOME/hoverline, else ~/.local/share/hoverline)\n"
            "  --frames=N       quit normally after N update ticks (60 per second)\n"
            "  --screenshot=F   with --frames or --exit-at-finish: write the last\n"
            "                   rendered frame to the PNG file F before quitting\n"
@@ -221,7 +230,8 @@ std::string usageText()
            "  --help           print this text and exit\n"
            "  --version        print the version and exit\n"
            "\n"
-           "Keys: arrows or keypad 8/4/6 drive, space fires, Escape quits;\n"
+           "Keys: arrows or keypad 8/4/6 drive, space fires (settings.json can bind\n"
+           "other keys and gamepad buttons), Escape quits;\n"
            "F1 motion blur, F2 frame rate, F3 wireframe, F4 normals, F5 octree,\n"
            "F6 rendering mode, F8 view-frustum culling.\n";
 }

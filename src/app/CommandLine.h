@@ -8,6 +8,7 @@
 // Everything the command line sets for one run.
 struct CommandLineOptions {
     int32_t disablevbl = 0;  // non-zero: no vertical-sync request
+    bool vsyncGiven = false; // -vN was given, so it decides over the settings file
     int32_t trackNum = 0;    // track index
     int32_t shipNum = 0;     // player ship model index
     bool help = false;       // print the usage and exit
@@ -25,6 +26,8 @@ struct CommandLineOptions {
     std::optional<std::string> reportPath;             // JSON run report written at the normal quit
     std::optional<std::string> screenshotDirectory;    // pictures of the race's moments
     std::optional<std::string> resourceDirectory;  // --resources=DIR
+    std::optional<std::string> configDirectory;    // --config-dir=DIR: settings.json's directory
+    std::optional<std::string> dataDirectory;      // --data-dir=DIR: records.json's directory
     std::optional<int32_t> frameLimit;             // quit normally after this many ticks
     std::optional<std::string> screenshotPath;     // PNG of the last frame at that quit
     std::optional<uint32_t> seed;                  // replaces the clock seed of rand()

@@ -11,6 +11,8 @@
 #include "platform/Formatted.h"
 #include "platform/Keyboard.h"
 #include "platform/NormalQuit.h"
+#include "platform/RaceRecorder.h"
+#include "platform/RecordsStore.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/SimulationRegistry.h"
@@ -62,6 +64,18 @@ FrontEnd::FrontEnd(int windowWidth, int windowHeight, std::string simulationType
 }
 
 FrontEnd::~FrontEnd() = default;
+
+void FrontEnd::keepRecords(const RecordsStore& records, RaceRecorder& recorder)
+{
+    records_ = &records;
+    recorder_ = &recorder;
+}
+
+void FrontEnd::pauseOrResume()
+{
+    if (menu_.screen() == FrontEndMenu::Screen::kRacing || menu_.screen() == FrontEndMenu::Screen::kPaused)
+        act(menu_.press(FrontEndMenu::Key::kEscape));
+}
 
 void FrontEnd::start()
 {
@@ -127,6 +141,8 @@ void FrontEnd::draw()
         formatted("Frame rate shown: %s (F2)", onOff(globalPrefs.displayFPS)),
         formatted("Wireframe: %s (F3)", onOff(globalPrefs.doWireframe)),
     };
+    if (menu_.screen() == FrontEndMenu::Screen::kRecords)
+        facts_.recordLines = recordLines();
     overlay_->draw(menu_, facts_, SDL_GetTicks() / 1000.0);
 }
 
@@ -214,6 +230,8 @@ void FrontEnd::buildRace(int track, int ship, bool driveByComputer)
     if (driveByComputer && !menu_.playerRaceOnScreen())
         hideTheDisplay();
     finishedAtTick_.reset();
+    if (recorder_)
+        recorder_->startNewRace();
     restartTicks_();
 }
 
@@ -237,7 +255,38 @@ RaceResults FrontEnd::resultsOfTheRace() const
         results.raceSeconds += lap;
     if (!results.lapTimes.empty())
         results.bestLap = *std::min_element(results.lapTimes.begin(), results.lapTimes.end());
+    results.recordLines = bestOfTheRaceLines();
     return results;
+}
+
+// Every track and ship the player has finished a race on, one line each.
+std::vector<std::string> FrontEnd::recordLines() const
+{
+    std::vector<std::string> lines;
+    if (!records_)
+        return lines;
+    for (const TrackRecord& r : records_->records())
+        lines.push_back(formatted("%s with the %s: lap %.2f s, race %.2f s, best place %d, %lld races", r.track.c_str(),
+                                  r.ship.c_str(), r.bestLapSeconds, r.bestRaceSeconds, r.bestPlacing,
+                                  static_cast<long long>(r.races)));
+    return lines;
+}
+
+// The player's bests on the race's track with its ship, and whether this
+// race set one of them.
+std::vector<std::string> FrontEnd::bestOfTheRaceLines() const
+{
+    std::vector<std::string> lines;
+    if (!records_ || !recorder_)
+        return lines;
+    const auto best = records_->recordFor(Simulation::trackName(trackNum), Simulation::shipModel(shipNum));
+    if (!best)
+        return lines;
+    lines.push_back(formatted("Your best here: lap %.2f s, race %.2f s, place %d", best->bestLapSeconds,
+                              best->bestRaceSeconds, best->bestPlacing));
+    if (recorder_->setRecord().value_or(false))
+        lines.push_back("New record!");
+    return lines;
 }
 
 std::optional<FrontEndMenu::Key> FrontEnd::menuKey(int32_t key)

@@ -3,6 +3,9 @@
 #include "app/FrontEndMenu.h"
 #include "app/FrontEndOverlay.h"
 
+class RaceRecorder;
+class RecordsStore;
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,8 +29,13 @@ public:
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
 
+    // Shows the player's records from `records` and counts each player race
+    // afresh with `recorder`; both outlive the front end.
+    void keepRecords(const RecordsStore& records, RaceRecorder& recorder);
     // Builds the first attract race behind the title.
     void start();
+    // A gamepad's Start: pauses a running race, resumes a paused one.
+    void pauseOrResume();
     // One key event; true when the front end used it, false when it belongs to
     // the race (the driving and function keys during a race).
     bool handleKey(int32_t key, bool down);
@@ -54,6 +62,8 @@ private:
     void nameTheWindow();
     static std::string windowCaption(FrontEndMenu::Screen screen);
     RaceResults resultsOfTheRace() const;
+    std::vector<std::string> recordLines() const;
+    std::vector<std::string> bestOfTheRaceLines() const;
     static std::optional<FrontEndMenu::Key> menuKey(int32_t key);
 
     int windowWidth_;
@@ -67,4 +77,6 @@ private:
     std::unique_ptr<FrontEndOverlay> overlay_;
     std::optional<int32_t> finishedAtTick_;
     std::string caption_;  // the window's title as last set
+    const RecordsStore* records_ = nullptr;
+    RaceRecorder* recorder_ = nullptr;
 };

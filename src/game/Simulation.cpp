@@ -21,6 +21,7 @@
 #include "platform/JsonObject.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "platform/RaceNames.h"
 #include "platform/SoundPlayer.h"
 
 #include <algorithm>
@@ -32,8 +33,6 @@
 
 namespace {
 
-constexpr int kShipModelCount = 5;
-constexpr int kTrackCount = 3;
 constexpr std::size_t kRaceLaps = 3;
 // The pictures of a race: its moments, in the order they come.
 constexpr int kStartMoment = 0;
@@ -46,12 +45,9 @@ constexpr int16_t kHalfwayRound = 2;
 // The autopilot needs a bend to measure: three points at least.
 constexpr std::size_t kFewestAutopilotPoints = 3;
 // Every model but the player's races twice.
-static_assert(2 * (kShipModelCount - 1) == Simulation::kEnemySlots, "one racing line per computer ship");
+static_assert(2 * (int(kShipModelCount) - 1) == Simulation::kEnemySlots, "one racing line per computer ship");
 
-// Indexed by shipNum.
-constexpr std::array<const char*, kShipModelCount> kShipModels = {"ekiben", "f2", "f14", "hoverbug", "speeder"};
-// Indexed by trackNum; every circuit is loaded and drawn, only one is raced.
-constexpr std::array<const char*, kTrackCount> kTrackNames = {"track1", "track2", "track3"};
+// Every circuit (kTrackNames) is loaded and drawn, only one is raced.
 constexpr std::array<const char*, kTrackCount> kTrackBorderNames = {"track1border", "track2border", "track3border"};
 // The invisible border the ship collides with, numbered from 1 like the tracks.
 constexpr const char* kBorderCollisionFormat = "track%iborder_collision";

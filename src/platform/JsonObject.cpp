@@ -1,31 +1,26 @@
 #include "platform/JsonObject.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
-constexpr int kIndentSpaces = 2;
-// Enough significant digits that a double reads back as the same value.
-constexpr int kNumberDigits = 17;
+using Json = nlohmann::ordered_json;
 
-std::string numberText(double value)
+constexpr int kIndentSpaces = 2;
+// nlohmann writes a whole double below 10^15 as "20.0"; the report has always
+// written it as "20", which reads back as the same number.
+constexpr const char* kWholeDoubleSuffix = ".0";
+
+// The library's own text of a scalar, on one line. Bytes that are no UTF-8
+// become U+FFFD instead of an exception: a report is never refused for a name.
+std::string scalarText(const Json& value)
 {
-    if (!std::isfinite(value))
-        return "null";
-    // The shortest text that reads back as the same double. Fewest digits is
-    // not always shortest: %g writes 20 with one digit as "2e+01", so every
-    // precision is tried and the shortest text kept (17 digits always reads back).
-    std::string shortest;
-    for (int digits = 1; digits <= kNumberDigits; ++digits) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value && (shortest.empty() || std::strlen(text) < shortest.size()))
-            shortest = text;
-    }
-    return shortest;
+    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string suffix = kWholeDoubleSuffix;
+    if (value.is_number_float() && text.size() > suffix.size() &&
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)
+        text.resize(text.size() - suffix.size());
+    return text;
 }
 
 std::string indent(int depth)
@@ -33,101 +28,90 @@ std::string indent(int depth)
     return std::string(std::size_t(depth * kIndentSpaces), ' ');
 }
 
+std::string layout(const Json& value, int depth);
+
+std::string objectText(const Json& object, int depth)
+{
+    if (object.empty())
+        return "{}";
+    std::string text = "{\n";
+    std::size_t written = 0;
+    for (const auto& [key, member] : object.items()) {
+        text += indent(depth + 1) + jsonQuoted(key) + ": " + layout(member, depth + 1);
+        text += ++written < object.size() ? ",\n" : "\n";
+    }
+    return text + indent(depth) + "}";
+}
+
+std::string arrayText(const Json& array, int depth)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < array.size(); ++i)
+        text += (i ? ", " : "") + layout(array[i], depth);
+    return text + "]";
+}
+
+std::string layout(const Json& value, int depth)
+{
+    if (value.is_object())
+        return objectText(value, depth);
+    if (value.is_array())
+        return arrayText(value, depth);
+    return scalarText(value);
+}
+
 }  // namespace
 
 std::string jsonQuoted(const std::string& text)
 {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            quoted += "\\\"";
-            break;
-        case '\\':
-            quoted += "\\\\";
-            break;
-        case '\n':
-            quoted += "\\n";
-            break;
-        case '\r':
-            quoted += "\\r";
-            break;
-        case '\t':
-            quoted += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                quoted += escape;
-            } else {
-                quoted += c;
-            }
-        }
-    }
-    return quoted + "\"";
+    return scalarText(Json(text));
 }
 
-JsonObject& JsonObject::add(const std::string& key, std::string valueText)
+JsonObject& JsonObject::add(const std::string& key, Json value)
 {
-    members_.push_back(Member{key, std::move(valueText), {}});
+    value_[key] = std::move(value);
     return *this;
 }
 
 JsonObject& JsonObject::addNumber(const std::string& key, double value)
 {
-    return add(key, numberText(value));
+    return add(key, std::isfinite(value) ? Json(value) : Json(nullptr));
 }
 
 JsonObject& JsonObject::addInteger(const std::string& key, int64_t value)
 {
-    return add(key, std::to_string(value));
+    return add(key, value);
 }
 
 JsonObject& JsonObject::addBool(const std::string& key, bool value)
 {
-    return add(key, value ? "true" : "false");
+    return add(key, value);
 }
 
 JsonObject& JsonObject::addString(const std::string& key, const std::string& value)
 {
-    return add(key, jsonQuoted(value));
+    return add(key, value);
 }
 
 JsonObject& JsonObject::addNull(const std::string& key)
 {
-    return add(key, "null");
+    return add(key, nullptr);
 }
 
 JsonObject& JsonObject::addObject(const std::string& key, const JsonObject& value)
 {
-    members_.push_back(Member{key, {}, {value}});
-    return *this;
+    return add(key, value.value_);
 }
 
 JsonObject& JsonObject::addNumbers(const std::string& key, const std::vector<double>& values)
 {
-    std::string text = "[";
-    for (std::size_t i = 0; i < values.size(); ++i)
-        text += (i ? ", " : "") + numberText(values[i]);
-    return add(key, text + "]");
+    Json array = Json::array();
+    for (const double value : values)
+        array.push_back(std::isfinite(value) ? Json(value) : Json(nullptr));
+    return add(key, std::move(array));
 }
 
 std::string JsonObject::text() const
 {
-    return textAtDepth(0);
-}
-
-std::string JsonObject::textAtDepth(int depth) const
-{
-    if (members_.empty())
-        return "{}";
-    std::string text = "{\n";
-    for (std::size_t i = 0; i < members_.size(); ++i) {
-        const Member& member = members_[i];
-        text += indent(depth + 1) + jsonQuoted(member.key) + ": ";
-        text += member.nested.empty() ? member.valueText : member.nested.front().textAtDepth(depth + 1);
-        text += i + 1 < members_.size() ? ",\n" : "\n";
-    }
-    return text + indent(depth) + "}";
+    return layout(value_, 0);
 }

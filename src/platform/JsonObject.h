@@ -1,13 +1,15 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 // A JSON object built member by member, in insertion order, and written as
 // indented text. Enough for the run report: numbers, integers, booleans,
-// strings, nested objects and arrays of numbers.
+// strings, nested objects and arrays of numbers. The values are held and
+// escaped by nlohmann::json; only the layout is the report's own.
 class JsonObject {
 public:
     // Adds a number; NaN and infinities, which JSON cannot hold, become null.
@@ -25,22 +27,17 @@ public:
     // Adds an array of numbers.
     JsonObject& addNumbers(const std::string& key, const std::vector<double>& values);
     // Whether no member was added.
-    bool empty() const { return members_.empty(); }
-    // The object as JSON text, two spaces per nesting level, ending without a line break.
+    bool empty() const { return value_.empty(); }
+    // The object as JSON text, two spaces per nesting level and arrays on one
+    // line, ending without a line break. A key added twice holds its last value.
     std::string text() const;
+    // The members as a JSON value, for reading them back.
+    const nlohmann::ordered_json& value() const { return value_; }
 
 private:
-    std::string textAtDepth(int depth) const;
-    JsonObject& add(const std::string& key, std::string valueText);
+    JsonObject& add(const std::string& key, nlohmann::ordered_json value);
 
-    // Each member's key and its value already written as JSON text; a nested
-    // object keeps its own members so that it can be indented at any depth.
-    struct Member {
-        std::string key;
-        std::string valueText;
-        std::vector<JsonObject> nested;  // one element for an object member
-    };
-    std::vector<Member> members_;
+    nlohmann::ordered_json value_ = nlohmann::ordered_json::object();
 };
 
 // `text` as a quoted JSON string.

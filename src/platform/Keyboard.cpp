@@ -33,27 +33,11 @@ void eraseAll(std::vector<std::string>& texts, const std::string& text)
 }
 
 
-// The code a driving key stores in pressedKeys, or 0 for any other key.
-// Keypad 2 is deliberately absent: only the arrow drives backwards.
+KeyBindings bindings;
+
 int32_t drivingKeyCode(int32_t key)
 {
-    switch (key) {
-    case SDLK_UP:
-    case SDLK_KP8:
-        return kKeyCodeUp;
-    case SDLK_DOWN:
-        return kKeyCodeDown;
-    case SDLK_LEFT:
-    case SDLK_KP4:
-        return kKeyCodeLeft;
-    case SDLK_RIGHT:
-    case SDLK_KP6:
-        return kKeyCodeRight;
-    case SDLK_SPACE:
-        return kKeyCodeSpace;
-    default:
-        return 0;
-    }
+    return bindings.drivingCode(key);
 }
 
 void pressDrivingKey(const std::string& text)
@@ -167,6 +151,23 @@ void handleSyntheticKey(int32_t key, bool down)
     }
     if (down)
         handleFunctionKeyPress(key);
+}
+
+void handleDrivingInput(int32_t code, bool down)
+{
+    if (down)
+        ++drivingKeyPressCount;
+    updatePressedKeys(code, down);
+}
+
+void useKeyBindings(const KeyBindings& newBindings)
+{
+    bindings = newBindings;
+}
+
+const KeyBindings& keyBindings()
+{
+    return bindings;
 }
 
 uint64_t drivingKeyPresses()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeyBindings.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,8 +23,8 @@ inline const std::string kKeyTextSpace = std::to_string(kKeyCodeSpace);
 // appear more than once (up arrow and keypad 8 both give 63232).
 extern std::vector<std::string> pressedKeys;
 
-// Driving keys pressed on the keyboard since the program started; the
-// autopilot hands the ship over when this changes.
+// Driving keys pressed on the keyboard or the gamepad since the program
+// started; the autopilot hands the ship over when this changes.
 uint64_t drivingKeyPresses();
 
 // Update ticks in which each key the ship drives by was held, as the ticks
@@ -43,9 +45,18 @@ DrivingKeyTicks drivingKeyTicks();
 void keysReadByTick();
 
 // One key event from the event pump: SDL 1.2 key symbol, true on press.
-// Escape quits; driving keys are added to or removed from pressedKeys; the
-// function keys flip the debug settings and announce the change.
+// Escape quits; driving keys (as bound) are added to or removed from
+// pressedKeys; the function keys flip the debug settings and announce the change.
 void handleKey(int32_t key, bool down);
+
+// A driving code (kKeyCodeUp...) pressed or released on another device than
+// the keyboard (the gamepad): held and counted like a driving key's event.
+void handleDrivingInput(int32_t code, bool down);
+
+// The keys that drive from now on; every run starts with the defaults.
+void useKeyBindings(const KeyBindings& bindings);
+// The keys that drive now.
+const KeyBindings& keyBindings();
 
 // A key event made by the program itself (a soak test's random presses):
 // acts exactly as handleKey but is not counted as a press on the keyboard.

@@ -5,6 +5,7 @@
 
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -16,6 +17,8 @@ constexpr int kOutputChannels = 2;
 constexpr int kBufferSamples = 1024;
 constexpr int kMixerChannels = 16;
 constexpr int kAnyFreeChannel = -1;
+constexpr int kEveryChannel = -1;
+constexpr int kQueryVolume = -1;
 constexpr int kPlayOnce = 0;
 constexpr const char* kSoundExtension = ".wav";
 
@@ -60,6 +63,22 @@ void SoundPlayer::play(const std::string& name)
     const auto found = sounds().find(name);
     if (found != sounds().end())
         Mix_PlayChannel(kAnyFreeChannel, found->second, kPlayOnce);
+}
+
+void SoundPlayer::setEffectsVolume(int level, int loudest)
+{
+    int opened = 0;
+    if (loudest <= 0 || Mix_QuerySpec(nullptr, nullptr, &opened) == 0)
+        return;
+    Mix_Volume(kEveryChannel, MIX_MAX_VOLUME * std::clamp(level, 0, loudest) / loudest);
+}
+
+int SoundPlayer::effectsVolume()
+{
+    int opened = 0;
+    if (Mix_QuerySpec(nullptr, nullptr, &opened) == 0)
+        return 0;
+    return Mix_Volume(kEveryChannel, kQueryVolume);
 }
 
 bool SoundPlayer::hasSound(const std::string& name)

@@ -11,6 +11,12 @@ public:
     static void open();
     // Starts the named sound and returns at once.
     static void play(const std::string& name);
+    // Sets every effects channel's volume to `level` of `loudest` (0 is
+    // silent, `loudest` SDL_mixer's full volume); nothing without a device.
+    static void setEffectsVolume(int level, int loudest);
+    // The effects channels' volume as SDL_mixer holds it, 0 to MIX_MAX_VOLUME
+    // (0 without an audio device).
+    static int effectsVolume();
     // True when the sound of that name was loaded.
     static bool hasSound(const std::string& name);
 };

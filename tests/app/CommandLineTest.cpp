@@ -82,6 +82,22 @@ TEST(CommandLine, VersionIsASwitchOfItsOwn)
     ::testing::internal::GetCapturedStderr();
 }
 
+TEST(CommandLine, PlayerDataDirectoriesAndTheVsyncChoice)
+{
+    const CommandLineOptions options = parse({"--config-dir=/tmp/c", "--data-dir=rel/d", "-v0"});
+    EXPECT_TRUE(options.errors.empty());
+    EXPECT_EQ(options.configDirectory, "/tmp/c");
+    EXPECT_EQ(options.dataDirectory, "rel/d");
+    EXPECT_TRUE(options.vsyncGiven) << "-v0 asks for vsync even when the settings file turns it off";
+    EXPECT_EQ(options.disablevbl, 0);
+    const CommandLineOptions none = parse({});
+    EXPECT_FALSE(none.vsyncGiven);
+    EXPECT_FALSE(none.configDirectory.has_value());
+    EXPECT_FALSE(none.dataDirectory.has_value());
+    EXPECT_EQ(parse({"--config-dir="}).errors.size(), 1u);
+    EXPECT_EQ(parse({"--data-dir"}).errors.size(), 1u);
+}
+
 TEST(CommandLine, AttractAndMeasurementOptions)
 {
     const CommandLineOptions options =
@@ -149,8 +165,8 @@ TEST(CommandLine, UsageNamesEveryOption)
     for (const char* option : {"-tN", "-sN", "-vN", "--windowed", "--resources=", "--frames=", "--screenshot=",
                                "--fixed-step", "--seed=", "--no-anisotropy", "--autopilot", "--exit-at-finish",
                                "--ticks-per-frame=", "--report=", "--screenshots=", "--rendering-mode=",
-                               "--no-culling", "--motion-blur", "--random-keys=", "--menu", "--help",
-                               "--version"})
+                               "--no-culling", "--motion-blur", "--random-keys=", "--menu", "--config-dir=",
+                               "--data-dir=", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

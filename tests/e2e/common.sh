@@ -1,9 +1,12 @@
-# Shared by the end-to-end scripts: a work directory removed at exit, a
-# pass/fail tally, and the generated world seen through links with a window
-# size of its own. Source it after setting `game` to the binary's path.
+# Shared by the end-to-end scripts: a work directory removed at exit (which
+# also holds the player's settings and records), a pass/fail tally, and the
+# generated world seen through links with a window size of its own. Source it after setting `game` to the binary's path.
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The game reads and saves the player's settings and records under these: a
+# test never reads the real home's settings nor writes records into it.
+export XDG_CONFIG_HOME="$work/xdg-config" XDG_DATA_HOME="$work/xdg-data"
 failures=0
 passes=0
 

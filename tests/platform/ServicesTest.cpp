@@ -7,6 +7,7 @@
 #include "platform/WallClock.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -220,6 +222,20 @@ TEST_F(SoundPlayerTest, LoadsWavesByNameAndIgnoresUnknownNames)
     EXPECT_FALSE(SoundPlayer::hasSound("notes"));
     SoundPlayer::play("go");
     SoundPlayer::play("three");  // no such sound: plays nothing, no error
+    SDL_Quit();
+}
+
+TEST_F(SoundPlayerTest, TheEffectsVolumeRunsFromSilenceToTheMixersFullVolume)
+{
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    SoundPlayer::open();
+    const std::pair<int, int> levels[] = {{0, 0},  {5, MIX_MAX_VOLUME / 2}, {10, MIX_MAX_VOLUME}, {3, 38},
+                                          {11, MIX_MAX_VOLUME}, {-1, 0}, {10, MIX_MAX_VOLUME}};
+    for (const auto& [level, volume] : levels) {
+        SoundPlayer::setEffectsVolume(level, 10);
+        EXPECT_EQ(SoundPlayer::effectsVolume(), volume) << "level " << level;
+    }
     SDL_Quit();
 }
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+union SDL_Event;
+struct _SDL_Joystick;  // SDL 1.2's SDL_Joystick
+
+// The first joystick SDL 1.2 finds, driving through the same codes as the
+// keyboard: the stick's horizontal axis or the d-pad (hat) steers, one button
+// throttles and one fires, and every press counts as the player's for the
+// autopilot's hand-over. Without a joystick, or once it is unplugged, nothing
+// comes from it and the keyboard drives alone; neither is reported.
+class Gamepad {
+public:
+    // The buttons, by SDL's number for them (0 to 255), that drive.
+    struct Buttons {
+        int32_t throttle = 0;  // held: throttle
+        int32_t fire = 1;      // fires the held power-up
+        int32_t start = 7;     // Start (a common pad's eighth button): the pause hook
+    };
+    // The highest button number SDL 1.2 can report.
+    static constexpr int32_t kLastButton = 255;
+    // The stick steers once pushed this far from the centre (of 32767): far
+    // enough that a worn stick resting off-centre does not.
+    static constexpr int32_t kStickDeadZone = 8000;
+
+    // A pad read with the default buttons; nothing is opened yet.
+    Gamepad();
+    // A pad read with `buttons`; nothing is opened yet.
+    explicit Gamepad(Buttons buttons);
+    // Closes the joystick if one was opened.
+    ~Gamepad();
+    Gamepad(const Gamepad&) = delete;
+    Gamepad& operator=(const Gamepad&) = delete;
+
+    // Starts SDL's joystick support and opens the first joystick, quietly
+    // nothing when there is none; SDL must be started.
+    void open();
+    // Turns one event of the first joystick into driving input; false for
+    // any other event.
+    bool handleEvent(const SDL_Event& event);
+    // What Start does; nothing until the menu mode sets it (to pause).
+    void setStartAction(std::function<void()> action);
+
+private:
+    void steer(bool& source, bool held);
+    void button(int32_t number, bool down);
+
+    Buttons buttons_;
+    _SDL_Joystick* joystick_ = nullptr;  // the opened joystick, if any
+    std::function<void()> startAction_;
+    bool stickLeft_ = false;
+    bool stickRight_ = false;
+    bool hatLeft_ = false;
+    bool hatRight_ = false;
+    bool leftHeld_ = false;
+    bool rightHeld_ = false;
+};

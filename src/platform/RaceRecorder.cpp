@@ -1,0 +1,42 @@
+#include "platform/RaceRecorder.h"
+
+#include "platform/FinishedRace.h"
+#include "platform/JsonObject.h"
+#include "platform/RecordsStore.h"
+#include "platform/Simulator.h"
+
+#include <ctime>
+
+namespace {
+
+constexpr const char* kDateFormat = "%Y-%m-%dT%H:%M:%SZ";
+constexpr std::size_t kDateTextSize = 32;
+
+std::string utcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[kDateTextSize];
+    std::strftime(text, sizeof text, kDateFormat, &utc);
+    return text;
+}
+
+}  // namespace
+
+RaceRecorder::RaceRecorder(RecordsStore& records) : records_(records) {}
+
+void RaceRecorder::update(const Simulator& simulator)
+{
+    if (setRecord_ || !simulator.isFinished())
+        return;
+    JsonObject results;
+    simulator.reportResults(results);
+    const std::optional<FinishedRace> race = FinishedRace::fromReport(results.value());
+    setRecord_ = race && records_.noteRace(*race, utcNow());
+}
+
+void RaceRecorder::addTo(JsonObject& race) const
+{
+    race.addBool("record", setRecord_.value_or(false));
+}

@@ -1,0 +1,105 @@
+#include "platform/StagedFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// mkstemp replaces these six characters with a name no other file has, so two
+// games saving at once never write into the same temporary file.
+constexpr const char* kTemporarySuffix = ".tmp-XXXXXX";
+
+std::string directoryOf(const std::string& path)
+{
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+// A rename is durable only once the directory that holds the name is synced.
+bool syncDirectory(const std::string& directory)
+{
+    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+}  // namespace
+
+StagedFile::StagedFile(std::string target) : target_(std::move(target))
+{
+    std::string pattern = target_ + kTemporarySuffix;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor_ < 0)
+        fail("creating a temporary file beside it");
+    else
+        temporary_ = name.data();
+}
+
+StagedFile::~StagedFile()
+{
+    closeFile();
+    if (!committed_ && !temporary_.empty())
+        std::remove(temporary_.c_str());
+}
+
+bool StagedFile::fail(const std::string& step)
+{
+    error_ = step + ": " + std::strerror(errno);
+    return false;
+}
+
+void StagedFile::closeFile()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+    descriptor_ = -1;
+}
+
+bool StagedFile::write(const std::string& bytes)
+{
+    if (descriptor_ < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return fail("writing");
+        done += std::size_t(count);
+    }
+    if (::fsync(descriptor_) != 0)
+        return fail("syncing");
+    const int closed = ::close(descriptor_);
+    descriptor_ = -1;
+    if (closed != 0)
+        return fail("closing");
+    written_ = true;
+    return true;
+}
+
+bool StagedFile::commit()
+{
+    if (!written_) {
+        if (error_.empty())
+            error_ = "nothing was written";
+        return false;
+    }
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
+        return fail("renaming over it");
+    committed_ = true;
+    if (!syncDirectory(directoryOf(target_)))
+        return fail("syncing its directory");
+    return true;
+}

@@ -1,0 +1,313 @@
+// The player's files kept safely: the settings and records stores read back
+// what they wrote; every kind of damage is set aside under its own name with
+// one message and the defaults used; a crash between writing and renaming
+// leaves the old file whole; a place that cannot be written stops saving with
+// one warning.
+#include "platform/PlayerFile.h"
+#include "platform/RecordsStore.h"
+#include "platform/SettingsStore.h"
+#include "platform/StagedFile.h"
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+Json validRecord()
+{
+    return Json{{"track", "track2"},      {"ship", "f14"}, {"best_lap_seconds", 25.5}, {"best_race_seconds", 80.25},
+                {"best_placing", 3},      {"races", 4},    {"date", "2024-05-01T18:30:00Z"}};
+}
+
+// A records file whose one record has `key` set to `value`.
+std::string recordWith(const std::string& key, const Json& value)
+{
+    Json record = validRecord();
+    record[key] = value;
+    return Json{{"records", Json::array({record})}}.dump();
+}
+
+std::string recordsText(const std::string& recordText)
+{
+    return "{\"records\": [" + recordText + "]}";
+}
+
+FinishedRace aRace()
+{
+    return FinishedRace{"track1", "ekiben", {30.0, 28.0, 29.0}, 87.0, 4};
+}
+
+// Which store a case damages, and what "starting with defaults" means for it.
+enum class Store { settings, records };
+
+struct DamagedCase {
+    const char* name;
+    Store store;
+    std::string contents;
+    const char* reason;  // in the message, after "starting with defaults"
+};
+
+std::vector<DamagedCase> damagedCases()
+{
+    const std::string deep = std::string(100, '[') + std::string(100, ']');
+    return {
+        {"settings cut short", Store::settings, "{\"window\": {\"width\": 800, \"hei", "it is not JSON"},
+        {"settings empty", Store::settings, "", "it is not JSON"},
+        {"settings not JSON", Store::settings, "full_screen = yes\n", "it is not JSON"},
+        {"settings a list", Store::settings, "[1, 2]", "it is not a JSON object"},
+        {"settings nested too deep", Store::settings, "{\"x\": " + deep + "}", "nested deeper than 64 levels"},
+        {"settings bytes that are no UTF-8", Store::settings, "{\"quality\": \"h\xff\"}", "it is not JSON"},
+        {"volume as text", Store::settings, R"({"effects_volume": "loud"})", "effects_volume is not a whole number"},
+        {"volume 11", Store::settings, R"({"effects_volume": 11})", "effects_volume is not a whole number from 0 to 10"},
+        {"volume a fraction", Store::settings, R"({"effects_volume": 2.5})", "effects_volume is not a whole number"},
+        {"window width 0", Store::settings, R"({"window": {"width": 0, "height": 600}})", "window.width is not"},
+        {"window width negative", Store::settings, R"({"window": {"width": -800, "height": 600}})",
+         "window.width is not"},
+        {"window width only", Store::settings, R"({"window": {"width": 800}})", "only one of width and height"},
+        {"window a number", Store::settings, R"({"window": 800})", "window is not an object"},
+        {"full screen as text", Store::settings, R"({"window": {"full_screen": "yes"}})",
+         "window.full_screen is not true or false"},
+        {"vsync as a number", Store::settings, R"({"vsync": 1})", "vsync is not true or false"},
+        {"quality unknown", Store::settings, R"({"quality": "ultra"})", "quality is not"},
+        {"key name unknown", Store::settings, R"({"keys": {"fire": "banana"}})", "keys.fire names no key"},
+        {"key as a number", Store::settings, R"({"keys": {"fire": 32}})", "keys.fire names no key"},
+        {"key fixed (Escape)", Store::settings, R"({"keys": {"fire": "escape"}})", "keys.fire is a fixed key"},
+        {"key fixed (F3)", Store::settings, R"({"keys": {"left": "f3"}})", "keys.left is a fixed key"},
+        {"key doing two things", Store::settings, R"({"keys": {"throttle": "left"}})", "would do two things"},
+        {"two actions on one key", Store::settings, R"({"keys": {"throttle": "w", "fire": "W"}})",
+         "would do two things"},
+        {"gamepad button 256", Store::settings, R"({"gamepad": {"fire": 256}})", "gamepad.fire is not a button"},
+        {"gamepad buttons shared", Store::settings, R"({"gamepad": {"fire": 0}})", "one button would do two things"},
+        {"records cut short", Store::records, recordWith("races", 4).substr(0, 40), "it is not JSON"},
+        {"records not JSON", Store::records, "track1 ekiben 25.5\n", "it is not JSON"},
+        {"records without the list", Store::records, R"({"best": []})", "no \"records\" list"},
+        {"record not an object", Store::records, recordsText("7"), "record 1 is not an object"},
+        {"record missing a member", Store::records, recordsText(R"({"track": "track1", "ship": "f2"})"),
+         "record 1 has no best_lap_seconds"},
+        {"negative lap", Store::records, recordWith("best_lap_seconds", -25.5), "not a positive number of seconds"},
+        {"zero race time", Store::records, recordWith("best_race_seconds", 0), "not a positive number of seconds"},
+        {"NaN time", Store::records, recordsText(R"({"best_lap_seconds": NaN})"), "it is not JSON"},
+        {"time past a double (1e999)", Store::records,
+         recordsText(R"({"track": "track2", "ship": "f14", "best_lap_seconds": 1e999, "best_race_seconds": 2e999,
+                         "best_placing": 3, "races": 4, "date": "2024-05-01T18:30:00Z"})"),
+         "it is not JSON"},
+        {"time as text", Store::records, recordWith("best_lap_seconds", "25.5"), "not a positive number of seconds"},
+        {"time null", Store::records, recordWith("best_race_seconds", nullptr), "not a positive number of seconds"},
+        {"race faster than its lap", Store::records, recordWith("best_race_seconds", 20.0),
+         "race faster than its fastest lap"},
+        {"unknown track", Store::records, recordWith("track", "track9"), "names no known track"},
+        {"unknown ship", Store::records, recordWith("ship", "zeppelin"), "names no known ship"},
+        {"placing 0", Store::records, recordWith("best_placing", 0), "place that is not 1 to 9"},
+        {"placing 10", Store::records, recordWith("best_placing", 10), "place that is not 1 to 9"},
+        {"race count a fraction", Store::records, recordWith("races", 2.5), "race count"},
+        {"race count 0", Store::records, recordWith("races", 0), "race count"},
+        {"date a number", Store::records, recordWith("date", 20240501), "date that is not text"},
+        {"the same track and ship twice", Store::records,
+         recordsText(validRecord().dump() + "," + validRecord().dump()), "repeats an earlier record"},
+    };
+}
+
+const char* fileName(Store store)
+{
+    return store == Store::settings ? "settings.json" : "records.json";
+}
+
+// Loads the store, checks that it started from the defaults, and saves once
+// through it; returns whether the save wrote the file.
+bool loadExpectDefaultsAndSave(Store store, const std::string& path)
+{
+    if (store == Store::settings) {
+        SettingsStore settings(path);
+        EXPECT_EQ(SettingsStore::toDocument(settings.settings()), SettingsStore::toDocument(Settings{}));
+        Settings changed;
+        changed.effectsVolume = 4;
+        settings.change(changed);
+        return settings.save();
+    }
+    RecordsStore records(path);
+    EXPECT_TRUE(records.records().empty());
+    records.noteRace(aRace(), "2024-06-01T10:00:00Z");
+    return records.file().savesToFile();
+}
+
+// The files in `directory` whose names start with `prefix`.
+std::vector<fs::path> filesStartingWith(const fs::path& directory, const std::string& prefix)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(directory))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            found.push_back(entry.path());
+    return found;
+}
+
+TEST(PlayerFile, EveryKindOfDamageIsSetAsideSaidOnceAndTheDefaultsUsed)
+{
+    std::printf("%-34s | %-36s | %s\n", "case", "what happened", "message");
+    for (const DamagedCase& c : damagedCases()) {
+        SCOPED_TRACE(c.name);
+        const TempDirectory directory;
+        const std::string path = directory.file(fileName(c.store));
+        directory.write(fileName(c.store), c.contents);
+
+        ::testing::internal::CaptureStderr();
+        const bool saved = loadExpectDefaultsAndSave(c.store, path);
+        const std::string messages = ::testing::internal::GetCapturedStderr();
+
+        const auto kept = filesStartingWith(directory.path(), std::string(fileName(c.store)) + ".damaged-");
+        ASSERT_EQ(kept.size(), 1u) << "the damaged file is kept under one new name";
+        EXPECT_EQ(directory.read(kept[0].filename().string()), c.contents) << "kept byte for byte";
+        const std::regex expected("hoverline: " + path + " is damaged; kept as " + path +
+                                  R"(\.damaged-\d{8}T\d{6}Z; starting with defaults \(([^\n]*)\)\n)");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(messages, match, expected)) << "one message, exactly:\n" << messages;
+        EXPECT_NE(match[1].str().find(c.reason), std::string::npos) << match[1].str();
+        EXPECT_TRUE(saved) << "a new file is written in its place";
+        EXPECT_FALSE(directory.read(fileName(c.store)).empty());
+        std::printf("%-34s | %-36s | %s", c.name,
+                    "set aside, defaults, saved anew",
+                    messages.c_str());
+    }
+}
+
+TEST(PlayerFile, ADirectoryWhereTheFileShouldBeIsLeftAloneAndNothingIsSaved)
+{
+    for (const Store store : {Store::settings, Store::records}) {
+        const TempDirectory directory;
+        directory.write(std::string(fileName(store)) + "/inside.txt", "the player's own");
+        const std::string path = directory.file(fileName(store));
+
+        ::testing::internal::CaptureStderr();
+        const bool saved = loadExpectDefaultsAndSave(store, path);
+        const std::string messages = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(messages, "hoverline: " + path + " is not a file; starting with defaults without saving\n");
+        EXPECT_EQ(directory.read(std::string(fileName(store)) + "/inside.txt"), "the player's own");
+        EXPECT_TRUE(filesStartingWith(directory.path(), std::string(fileName(store)) + ".").empty());
+        std::printf("%-34s | %-36s | %s", (std::string("a directory as ") + fileName(store)).c_str(),
+                    "left alone, defaults, nothing saved", messages.c_str());
+    }
+}
+
+TEST(PlayerFile, APlaceThatCannotBeWrittenWarnsOnceAndThePlayGoesOn)
+{
+    const TempDirectory directory;
+    directory.write("blocker", "a file where the data directory should be");
+    const std::string path = directory.file("blocker/hoverline/records.json");
+    RecordsStore records(path);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(records.noteRace(aRace(), "2024-06-01T10:00:00Z")) << "the record still counts for this run";
+    FinishedRace faster = aRace();
+    faster.raceSeconds = 80.0;
+    EXPECT_TRUE(records.noteRace(faster, "2024-06-01T10:05:00Z"));
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(records.file().savesToFile());
+    EXPECT_EQ(records.recordFor("track1", "ekiben")->races, 2);
+    const std::regex once("hoverline: cannot save " + path + R"( \(creating [^\n]*: Not a directory\); playing on without saving\n)");
+    EXPECT_TRUE(std::regex_match(messages, once)) << messages;
+    EXPECT_EQ(directory.read("blocker"), "a file where the data directory should be");
+    std::printf("%-34s | %-36s | %s", "an unwritable data directory", "records kept for the run, saving off",
+                messages.c_str());
+}
+
+TEST(PlayerFile, AMissingFileGivesTheDefaultsSilentlyAndCreatesNothing)
+{
+    const TempDirectory directory;
+    ::testing::internal::CaptureStderr();
+    const SettingsStore settings(directory.file("config/settings.json"));
+    const RecordsStore records(directory.file("data/records.json"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(records.records().empty());
+    EXPECT_EQ(SettingsStore::toDocument(settings.settings()), SettingsStore::toDocument(Settings{}));
+    EXPECT_TRUE(fs::is_empty(directory.path())) << "reading writes nothing";
+}
+
+TEST(PlayerFile, SavingKeepsThePreviousCopyAsBak)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("data/records.json");
+    RecordsStore records(path);
+    records.noteRace(aRace(), "2024-06-01T10:00:00Z");
+    const std::string first = directory.read("data/records.json");
+    EXPECT_FALSE(fs::exists(path + ".bak")) << "no earlier copy to keep";
+    FinishedRace faster = aRace();
+    faster.raceSeconds = 80.0;
+    records.noteRace(faster, "2024-06-01T10:05:00Z");
+    EXPECT_EQ(directory.read("data/records.json.bak"), first);
+    EXPECT_NE(directory.read("data/records.json"), first);
+    EXPECT_EQ(filesStartingWith(directory.path() / "data", "records.json.tmp").size(), 0u) << "no temporary left";
+}
+
+// A crash between writing the new contents and renaming them into place:
+// the child process stages the new file and is killed before the rename.
+TEST(PlayerFile, AKillBetweenWriteAndRenameLeavesTheOldFileWhole)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("records.json");
+    const std::string old = Json{{"records", Json::array({validRecord()})}}.dump(2);
+    directory.write("records.json", old);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StagedFile staged(path);
+        staged.write(Json{{"records", Json::array()}}.dump());
+        ::raise(SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    EXPECT_EQ(directory.read("records.json"), old);
+    const auto leftOver = filesStartingWith(directory.path(), "records.json.tmp-");
+    ASSERT_EQ(leftOver.size(), 1u) << "the killed write had written its temporary file";
+    EXPECT_EQ(directory.read(leftOver[0].filename().string()), "{\"records\":[]}");
+    ::testing::internal::CaptureStderr();
+    const RecordsStore records(path);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(records.records().size(), 1u);
+    EXPECT_EQ(records.records()[0].bestLapSeconds, 25.5);
+}
+
+TEST(PlayerFile, AStageThatIsNeverCommittedLeavesNothingBehind)
+{
+    const TempDirectory directory;
+    directory.write("settings.json", "{}");
+    {
+        StagedFile staged(directory.file("settings.json"));
+        ASSERT_TRUE(staged.write("{\"vsync\": false}"));
+    }
+    EXPECT_EQ(directory.read("settings.json"), "{}");
+    EXPECT_EQ(filesStartingWith(directory.path(), "settings.json.tmp").size(), 0u);
+}
+
+TEST(PlayerFile, ReadsOnlyWholeNumbersWithinTheirRange)
+{
+    EXPECT_TRUE(PlayerFile::isWholeNumberIn(Json(3), 1, 9));
+    EXPECT_TRUE(PlayerFile::isWholeNumberIn(Json(-2), -5, 0));
+    EXPECT_TRUE(PlayerFile::isWholeNumberIn(Json(uint64_t(9)), 1, 9));
+    EXPECT_FALSE(PlayerFile::isWholeNumberIn(Json(3.0), 1, 9)) << "a count written as a fraction";
+    EXPECT_FALSE(PlayerFile::isWholeNumberIn(Json(10), 1, 9));
+    EXPECT_FALSE(PlayerFile::isWholeNumberIn(Json(uint64_t(18446744073709551615u)), 1, 9));
+    EXPECT_FALSE(PlayerFile::isWholeNumberIn(Json(true), 0, 9));
+    EXPECT_FALSE(PlayerFile::isWholeNumberIn(Json("3"), 0, 9));
+}
+
+}  // namespace

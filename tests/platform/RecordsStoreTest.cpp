@@ -1,0 +1,124 @@
+// The records: which races count (the player's own, finished), what sets a
+// record, and that they are read back after a restart.
+#include "platform/FinishedRace.h"
+#include "platform/JsonObject.h"
+#include "platform/RecordsStore.h"
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+FinishedRace race(std::vector<double> laps, int32_t placing, const char* track = "track1", const char* ship = "f2")
+{
+    double total = 0.0;
+    for (const double lap : laps)
+        total += lap;
+    return FinishedRace{track, ship, laps, total, placing};
+}
+
+struct RaceCase {
+    const char* what;
+    FinishedRace race;
+    bool record;
+    double bestLap;
+    double bestRace;
+    int32_t bestPlacing;
+};
+
+TEST(RecordsStore, ARaceSetsARecordWhenItBeatsAnyBestAndAlwaysCounts)
+{
+    const TempDirectory directory;
+    RecordsStore store(directory.file("records.json"));
+    const RaceCase sequence[] = {
+        {"the first race there", race({30, 29, 31}, 5), true, 29, 90, 5},
+        {"slower in every way", race({31, 30, 32}, 6), false, 29, 90, 5},
+        {"a faster lap only", race({40, 28.5, 40}, 7), true, 28.5, 90, 5},
+        {"a better place only", race({35, 35, 35}, 4), true, 28.5, 90, 4},
+        {"a faster race only", race({29.5, 29.5, 30}, 9), true, 28.5, 89, 4},
+        {"equal to the bests", race({28.5, 31, 29.5}, 4), false, 28.5, 89, 4},
+    };
+    int64_t races = 0;
+    for (const RaceCase& c : sequence) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(store.noteRace(c.race, "2024-06-0" + std::to_string(++races) + "T10:00:00Z"), c.record);
+        const auto record = store.recordFor("track1", "f2");
+        ASSERT_TRUE(record.has_value());
+        EXPECT_DOUBLE_EQ(record->bestLapSeconds, c.bestLap);
+        EXPECT_DOUBLE_EQ(record->bestRaceSeconds, c.bestRace);
+        EXPECT_EQ(record->bestPlacing, c.bestPlacing);
+        EXPECT_EQ(record->races, races);
+    }
+    EXPECT_EQ(store.recordFor("track1", "f2")->date, "2024-06-05T10:00:00Z") << "the last race that set a record";
+    EXPECT_FALSE(store.recordFor("track2", "f2")) << "another track is a record of its own";
+}
+
+TEST(RecordsStore, RecordsAreReadBackAfterARestartWithUnknownMembersKept)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("records.json");
+    directory.write("records.json", R"({"format": 2, "records": [
+        {"track": "track3", "ship": "speeder", "best_lap_seconds": 41.25, "best_race_seconds": 130.5,
+         "best_placing": 2, "races": 12, "date": "2023-01-02T03:04:05Z", "ghost": "lap3.replay"}]})");
+    {
+        RecordsStore store(path);
+        ASSERT_EQ(store.records().size(), 1u);
+        EXPECT_FALSE(store.noteRace(race({45, 44, 46}, 3, "track3", "speeder"), "2024-01-01T00:00:00Z"));
+        EXPECT_TRUE(store.noteRace(race({35, 34, 36}, 1, "track1", "ekiben"), "2024-01-01T00:00:00Z"));
+    }
+    const RecordsStore restarted(path);
+    ASSERT_EQ(restarted.records().size(), 2u);
+    const TrackRecord& old = restarted.records()[0];
+    EXPECT_EQ(old.track, "track3");
+    EXPECT_EQ(old.races, 13);
+    EXPECT_DOUBLE_EQ(old.bestLapSeconds, 41.25);
+    EXPECT_EQ(old.date, "2023-01-02T03:04:05Z");
+    const TrackRecord& added = restarted.records()[1];
+    EXPECT_EQ(added.ship, "ekiben");
+    EXPECT_DOUBLE_EQ(added.bestRaceSeconds, 105.0);
+    EXPECT_EQ(added.bestPlacing, 1);
+    const Json written = Json::parse(directory.read("records.json"));
+    EXPECT_EQ(written["format"], 2);
+    EXPECT_EQ(written["records"][0]["ghost"], "lap3.replay");
+}
+
+// A race object as the run report holds it.
+JsonObject reported(const char* driver, bool finished)
+{
+    JsonObject results;
+    results.addString("track", "track2").addString("ship", "hoverbug").addBool("finished", finished);
+    results.addInteger("placing", 3).addInteger("laps_completed", 3).addInteger("laps_owed", 0);
+    results.addNumbers("lap_times", {31.5, 30.25, 30.75});
+    if (finished)
+        results.addNumber("race_seconds", 92.5);
+    else
+        results.addNull("race_seconds");
+    return results.addString("driver", driver);
+}
+
+TEST(FinishedRace, OnlyAFinishedRaceThePlayerDroveFromTheStartCounts)
+{
+    const auto counted = FinishedRace::fromReport(reported("player", true).value());
+    ASSERT_TRUE(counted.has_value());
+    EXPECT_EQ(counted->track, "track2");
+    EXPECT_EQ(counted->ship, "hoverbug");
+    EXPECT_EQ(counted->lapTimes, (std::vector<double>{31.5, 30.25, 30.75}));
+    EXPECT_DOUBLE_EQ(counted->raceSeconds, 92.5);
+    EXPECT_DOUBLE_EQ(counted->bestLap(), 30.25);
+    EXPECT_EQ(counted->placing, 3);
+
+    EXPECT_FALSE(FinishedRace::fromReport(reported("autopilot", true).value()));
+    EXPECT_FALSE(FinishedRace::fromReport(reported("player after autopilot", true).value()));
+    EXPECT_FALSE(FinishedRace::fromReport(reported("player", false).value()));
+    JsonObject unknownTrack = reported("player", true);
+    unknownTrack.addString("track", "track9");
+    EXPECT_FALSE(FinishedRace::fromReport(unknownTrack.value()));
+    JsonObject noLaps = reported("player", true);
+    noLaps.addNumbers("lap_times", {});
+    EXPECT_FALSE(FinishedRace::fromReport(noLaps.value()));
+    EXPECT_FALSE(FinishedRace::fromReport(JsonObject{}.value()));
+}
+
+}  // namespace
