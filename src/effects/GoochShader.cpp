@@ -1,6 +1,7 @@
 #include "effects/GoochShader.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/GLObjects.h"
 #include "engine/Light.h"
 #include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
@@ -99,6 +100,11 @@ GoochShader::GoochShader(const float warmColors[kColorSetFloats], const float co
 }
 
 GoochShader::GoochShader(FixedPipeline) : fixedPipeline_(true) {}
+
+GoochShader::~GoochShader()
+{
+    deleteGLProgram(program_object_);
+}
 
 std::string GoochShader::preprocessorDefines(bool enableTexturing, bool enableSpecular, bool enableQuakeDisruptor)
 {

@@ -33,6 +33,10 @@ public:
                 const float surfaceColor[3], bool enableTexturing, bool enableSpecular, bool enableQuakeDisruptor);
     // initWithFixedPipeline: no program, no uniforms, fixed-function drawing.
     explicit GoochShader(FixedPipeline);
+    // Deletes the program, if one was loaded.
+    ~GoochShader() override;
+    GoochShader(const GoochShader&) = delete;
+    GoochShader& operator=(const GoochShader&) = delete;
 
     // Draws the children shaded, then as outlines; the node's own transform
     // and renderNode are not used.

@@ -1,6 +1,7 @@
 #include "effects/Particlesystem.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/GLObjects.h"
 #include "engine/ResourceLoaders.h"
 #include "math/Intersection.h"
 #include "platform/Fatal.h"
@@ -59,6 +60,12 @@ Particlesystem::Particlesystem(int32_t particleCount)
     const std::size_t floats = static_cast<std::size_t>(particleCount) * kComponents;
     positions_ = std::make_unique<float[]>(floats);
     velocities_ = std::make_unique<float[]>(floats);
+}
+
+Particlesystem::~Particlesystem()
+{
+    deleteGLTexture(pointsprite_);
+    deleteGLProgram(render_program_object_);
 }
 
 void Particlesystem::loadSprite(const char* name)

@@ -23,7 +23,8 @@ public:
     // and allocates both arrays; fatal on a negative count. This is the
     // first part of initWithParticleCount; the subclass finishes it.
     explicit Particlesystem(int32_t particleCount);
-    ~Particlesystem() override = default;
+    // Deletes the sprite texture and the point-sprite program.
+    ~Particlesystem() override;
     Particlesystem(const Particlesystem&) = delete;
     Particlesystem& operator=(const Particlesystem&) = delete;
 

@@ -1,6 +1,7 @@
 #include "effects/PostprocessingShader.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/GLObjects.h"
 #include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
 #include "math/glm.h"
@@ -54,30 +55,6 @@ void setUniformMatrixTransposed(GLuint program, const char* name, const float ma
     glUniformMatrix4fv(glGetUniformLocation(program, name), kOneUniform, GL_TRUE, matrix);
 }
 
-// Neither call is part of the shared entry-point table.
-void deleteFramebuffer(GLuint framebuffer)
-{
-    using DeleteFramebuffers = void (*)(GLsizei, const GLuint*);
-    static const auto remove =
-        reinterpret_cast<DeleteFramebuffers>(SDL_GL_GetProcAddress("glDeleteFramebuffersEXT"));
-    if (remove != nullptr && framebuffer != 0)
-        remove(kOneObject, &framebuffer);
-}
-
-void deleteProgram(GLuint program)
-{
-    using DeleteProgram = void (*)(GLuint);
-    static const auto remove = reinterpret_cast<DeleteProgram>(SDL_GL_GetProcAddress("glDeleteProgram"));
-    if (remove != nullptr && program != 0)
-        remove(program);
-}
-
-void deleteTexture(GLuint texture)
-{
-    if (texture != 0)
-        glDeleteTextures(kOneObject, &texture);
-}
-
 // Creates the texture or framebuffer name on first use only, so that later
 // reshapes respecify the same objects.
 void generateTextureOnce(GLuint& texture)
@@ -112,10 +89,10 @@ PostprocessingShader::PostprocessingShader()
 
 PostprocessingShader::~PostprocessingShader()
 {
-    deleteFramebuffer(fbo_);
-    deleteTexture(colorTexture_);
-    deleteTexture(depthTexture_);
-    deleteProgram(program_object_);
+    deleteGLFramebuffer(fbo_);
+    deleteGLTexture(colorTexture_);
+    deleteGLTexture(depthTexture_);
+    deleteGLProgram(program_object_);
 }
 
 void PostprocessingShader::reshapeNode(const ReshapeSize& size)

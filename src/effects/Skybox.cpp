@@ -1,5 +1,6 @@
 #include "effects/Skybox.h"
 
+#include "engine/GLObjects.h"
 #include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
 #include "platform/Fatal.h"
@@ -94,6 +95,12 @@ Skybox::Skybox(const std::vector<std::string>& textureNames)
               textureNames.size());
     for (std::size_t face = 0; face < kFaceCount; ++face)
         texNames_[face] = loadFaceTexture(textureNames[face]);
+}
+
+Skybox::~Skybox()
+{
+    for (const GLuint texture : texNames_)
+        deleteGLTexture(texture);
 }
 
 void Skybox::renderNode()

@@ -21,6 +21,10 @@ public:
     // fewer than six names are given or an image cannot be loaded. This is
     // the skybox's initWithTexturesNamed.
     explicit Skybox(const std::vector<std::string>& textureNames);
+    // Deletes the six face textures.
+    ~Skybox() override;
+    Skybox(const Skybox&) = delete;
+    Skybox& operator=(const Skybox&) = delete;
 
     // Draws the cube around the eye with the camera's rotation only.
     void renderNode() override;

@@ -1,5 +1,6 @@
 #include "effects/ToonShader.h"
 
+#include "engine/GLObjects.h"
 #include "engine/ResourceLoaders.h"
 
 #include <SDL.h>
@@ -56,15 +57,6 @@ void setUniform3f(GLuint program, const char* name, const GLfloat value[3])
     glUniform3f(glGetUniformLocation(program, name), value[0], value[1], value[2]);
 }
 
-// glDeleteProgram is not part of the shared entry-point table.
-void deleteProgram(GLuint program)
-{
-    using DeleteProgram = void (*)(GLuint);
-    static const auto remove = reinterpret_cast<DeleteProgram>(SDL_GL_GetProcAddress("glDeleteProgram"));
-    if (remove != nullptr && program != 0)
-        remove(program);
-}
-
 }  // namespace
 
 ToonShader::ToonShader() : program_object_(LoadShaders(kVertexSource, kFragmentSource, nullptr))
@@ -79,7 +71,7 @@ ToonShader::ToonShader() : program_object_(LoadShaders(kVertexSource, kFragmentS
 
 ToonShader::~ToonShader()
 {
-    deleteProgram(program_object_);
+    deleteGLProgram(program_object_);
 }
 
 void ToonShader::render()

@@ -1,6 +1,7 @@
 #include "engine/Light.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/GLObjects.h"
 #include "math/glm.h"
 #include "platform/Fatal.h"
 #include "platform/Log.h"
@@ -143,6 +144,11 @@ Light::~Light()
 {
     glDisable(glLight());
     numlights -= 1;
+    for (const auto* records : {&dynamicCasterDicts_, &staticCasterDicts_})
+        for (const ShadowCasterRecord& record : *records) {
+            deleteGLFramebuffer(record.fbo);
+            deleteGLTexture(record.texture);
+        }
 }
 
 GLenum Light::glLight() const

@@ -47,6 +47,7 @@ public:
     Light();
     // dealloc: disables the fixed-function light and frees the index. The
     // maps' GL objects are not released.
+    // Switches its GL light off and deletes the shadow maps' textures and framebuffers.
     ~Light() override;
     Light(const Light&) = delete;
     Light& operator=(const Light&) = delete;
