@@ -32,7 +32,6 @@ namespace {
 constexpr int32_t kResultsAfterTicks = 120;
 constexpr int32_t kNextAttractAfterTicks = 300;
 constexpr const char* kGameName = "Hoverline";
-constexpr const char* kRenderingModeNames[] = {"buffer objects", "immediate", "vertex arrays", "display lists"};
 
 // Length of a closed racing line, world units.
 double lapLength(const PathFile& path)
@@ -44,11 +43,6 @@ double lapLength(const PathFile& path)
         length += std::hypot(double(b.x - a.x), double(b.y - a.y), double(b.z - a.z));
     }
     return length;
-}
-
-const char* onOff(bool on)
-{
-    return on ? "on" : "off";
 }
 
 }  // namespace
@@ -71,6 +65,11 @@ void FrontEnd::keepRecords(const RecordsStore& records, RaceRecorder& recorder)
     recorder_ = &recorder;
 }
 
+void FrontEnd::keepSettings(SettingsStore& settings)
+{
+    options_ = std::make_unique<OptionsEditor>(settings);
+}
+
 void FrontEnd::pauseOrResume()
 {
     if (menu_.screen() == FrontEndMenu::Screen::kRacing || menu_.screen() == FrontEndMenu::Screen::kPaused)
@@ -91,6 +90,8 @@ void FrontEnd::start()
 
 bool FrontEnd::handleKey(int32_t key, bool down)
 {
+    if (binding_ && down)
+        return bindKey(key);
     // Escape is the front end's everywhere: it never quits from inside a race.
     if (key == SDLK_ESCAPE) {
         if (down)
@@ -134,13 +135,10 @@ void FrontEnd::beforeTicks()
 void FrontEnd::draw()
 {
     nameTheWindow();
-    facts_.optionLines = {
-        formatted("Rendering: %s (F6)", kRenderingModeNames[globalPrefs.renderingMode]),
-        formatted("View-frustum culling: %s (F8)", onOff(!globalPrefs.disableVFC)),
-        formatted("Motion blur: %s (F1)", onOff(globalPrefs.enableMotionBlur)),
-        formatted("Frame rate shown: %s (F2)", onOff(globalPrefs.displayFPS)),
-        formatted("Wireframe: %s (F3)", onOff(globalPrefs.doWireframe)),
-    };
+    if (options_)
+        facts_.optionLines = options_->lines();
+    if (binding_)
+        facts_.optionMessage = "Press the key to use, or Escape to keep the old one";
     if (menu_.screen() == FrontEndMenu::Screen::kRecords)
         facts_.recordLines = recordLines();
     overlay_->draw(menu_, facts_, SDL_GetTicks() / 1000.0);
@@ -193,11 +191,39 @@ void FrontEnd::act(FrontEndMenu::Action action)
     case FrontEndMenu::Action::kShowAttract:
         startAttractRace();
         break;
+    case FrontEndMenu::Action::kOptionDown:
+    case FrontEndMenu::Action::kOptionUp:
+    case FrontEndMenu::Action::kOptionChoose:
+        changeOption(action);
+        break;
     case FrontEndMenu::Action::kQuitGame:
         quitNormally();
     case FrontEndMenu::Action::kNone:
         break;
     }
+}
+
+void FrontEnd::changeOption(FrontEndMenu::Action action)
+{
+    if (!options_)
+        return;
+    facts_.optionMessage.clear();
+    const int option = menu_.selectedItem();
+    if (action == FrontEndMenu::Action::kOptionChoose)
+        binding_ = options_->choose(option);
+    else
+        options_->step(option, action == FrontEndMenu::Action::kOptionUp ? 1 : -1);
+}
+
+// The key pressed while a key option waits for one; Escape keeps the old key.
+bool FrontEnd::bindKey(int32_t key)
+{
+    const KeyBindings::Action action = *binding_;
+    binding_.reset();
+    facts_.optionMessage.clear();
+    if (key != SDLK_ESCAPE)
+        facts_.optionMessage = options_->bind(action, key).value_or("");
+    return true;
 }
 
 // A random track and ship, the computer driving.

@@ -2,9 +2,11 @@
 
 #include "app/FrontEndMenu.h"
 #include "app/FrontEndOverlay.h"
+#include "app/OptionsEditor.h"
 
 class RaceRecorder;
 class RecordsStore;
+class SettingsStore;
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +34,8 @@ public:
     // Shows the player's records from `records` and counts each player race
     // afresh with `recorder`; both outlive the front end.
     void keepRecords(const RecordsStore& records, RaceRecorder& recorder);
+    // Lets the options screen change and save `settings`, which outlives the front end.
+    void keepSettings(SettingsStore& settings);
     // Builds the first attract race behind the title.
     void start();
     // A gamepad's Start: pauses a running race, resumes a paused one.
@@ -55,6 +59,8 @@ public:
 
 private:
     void act(FrontEndMenu::Action action);
+    void changeOption(FrontEndMenu::Action action);
+    bool bindKey(int32_t key);
     void startAttractRace();
     void startPlayerRace();
     void buildRace(int track, int ship, bool driveByComputer);
@@ -79,4 +85,6 @@ private:
     std::string caption_;  // the window's title as last set
     const RecordsStore* records_ = nullptr;
     RaceRecorder* recorder_ = nullptr;
+    std::unique_ptr<OptionsEditor> options_;
+    std::optional<KeyBindings::Action> binding_;  // the action whose key the next press binds
 };

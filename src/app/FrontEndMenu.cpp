@@ -4,6 +4,9 @@ namespace {
 
 const std::vector<std::string> kTitleItems = {"Race", "Records", "Options", "Quit"};
 const std::vector<std::string> kPauseItems = {"Resume", "Restart", "Quit to menu", "Quit game"};
+const std::vector<std::string> kOptionItems = {"Effects volume", "Graphics quality", "Window size",
+                                               "Full screen",    "Vertical sync",    "Throttle key",
+                                               "Left key",       "Right key",        "Fire key"};
 
 enum TitleItem { kRaceItem, kRecordsItem, kOptionsItem, kQuitItem };
 enum PauseItem { kResumeItem, kRestartItem, kQuitToMenuItem, kQuitGameItem };
@@ -26,8 +29,9 @@ FrontEndMenu::Action FrontEndMenu::press(Key key)
     case Screen::kShipChoice:
         return pressOnShipChoice(key);
     case Screen::kRecords:
+        return pressOnRecords(key);
     case Screen::kOptions:
-        return pressOnListScreen(key);
+        return pressOnOptions(key);
     case Screen::kRacing:
         // Only Escape belongs to the menu during a race; the driving keys go
         // to the race itself.
@@ -55,6 +59,8 @@ std::vector<std::string> FrontEndMenu::items() const
         return kTitleItems;
     case Screen::kPaused:
         return kPauseItems;
+    case Screen::kOptions:
+        return kOptionItems;
     default:
         return {};
     }
@@ -168,12 +174,32 @@ FrontEndMenu::Action FrontEndMenu::pressOnResults(Key key)
     }
 }
 
-// Records and options are shown over the attract race and lead back to the title.
-FrontEndMenu::Action FrontEndMenu::pressOnListScreen(Key key)
+// The records are shown over the attract race and lead back to the title.
+FrontEndMenu::Action FrontEndMenu::pressOnRecords(Key key)
 {
     if (key == Key::kEscape || key == Key::kReturn)
         show(Screen::kTitle);
     return Action::kNone;
+}
+
+// Left and Right step the highlighted option, Return toggles it or binds its
+// key; what the options are worth is the program's to keep.
+FrontEndMenu::Action FrontEndMenu::pressOnOptions(Key key)
+{
+    switch (key) {
+    case Key::kEscape:
+        show(Screen::kTitle);
+        return Action::kNone;
+    case Key::kLeft:
+        return Action::kOptionDown;
+    case Key::kRight:
+        return Action::kOptionUp;
+    case Key::kReturn:
+        return Action::kOptionChoose;
+    default:
+        moveSelection(key);
+        return Action::kNone;
+    }
 }
 
 // Up and Down move the highlight, stopping at the ends; the other keys do nothing.

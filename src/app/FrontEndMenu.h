@@ -23,6 +23,9 @@ public:
         kRestartRace,   // the same race again from the grid
         kShowAttract,   // back to the title over a fresh attract race
         kQuitGame,      // end the program normally
+        kOptionDown,    // the highlighted option one step down (Left)
+        kOptionUp,      // the highlighted option one step up (Right)
+        kOptionChoose,  // Return on the highlighted option: toggle it, or bind its key
     };
 
     // Tracks and ships to choose from.
@@ -56,7 +59,8 @@ private:
     Action pressOnShipChoice(Key key);
     Action pressOnPause(Key key);
     Action pressOnResults(Key key);
-    Action pressOnListScreen(Key key);
+    Action pressOnOptions(Key key);
+    Action pressOnRecords(Key key);
     void moveSelection(Key key);
     void show(Screen screen);
 

@@ -29,6 +29,7 @@ constexpr float kVeilAlpha = 0.6f;
 // Rows of a menu or table, design pixels apart.
 constexpr float kMenuRowSpacing = 58.0f;
 constexpr float kTableRowSpacing = 36.0f;
+constexpr float kOptionRowSpacing = 40.0f;
 // Design pixels from the top: the heading's baseline, and the first row.
 constexpr float kHeadingBelowTop = 130.0f;
 constexpr float kFirstRowBelowTop = 260.0f;
@@ -76,6 +77,8 @@ std::string screenHint(FrontEndMenu::Screen screen)
         return "Left/Right change   Return choose   Escape back";
     case FrontEndMenu::Screen::kPaused:
         return "Up/Down choose   Return select   Escape resume";
+    case FrontEndMenu::Screen::kOptions:
+        return "Up/Down choose   Left/Right change   Return set a key   Escape back";
     case FrontEndMenu::Screen::kResults:
         return "Return race again   Escape menu";
     default:
@@ -138,7 +141,7 @@ void FrontEndOverlay::draw(const FrontEndMenu& menu, const FrontEndFacts& facts,
                                  : facts.recordLines);
         break;
     case FrontEndMenu::Screen::kOptions:
-        drawLines("Options", facts.optionLines);
+        drawOptions(menu, facts);
         break;
     case FrontEndMenu::Screen::kPaused:
         drawPause(menu);
@@ -266,13 +269,31 @@ void FrontEndOverlay::drawResults(const FrontEndFacts& facts) const
 
 void FrontEndOverlay::drawMenu(const FrontEndMenu& menu, float top) const
 {
-    const std::vector<std::string> items = menu.items();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const bool chosen = int(i) == menu.selectedItem();
-        const float* c = chosen ? kChosen : kPlain;
-        drawCentred(chosen ? "> " + items[i] + " <" : items[i], Size::kMedium, width_ / 2.0f,
-                    top - float(i) * kMenuRowSpacing * unit(), {c[0], c[1], c[2]});
+    drawList(menu.items(), menu.selectedItem(), top, Size::kMedium, kMenuRowSpacing);
+}
+
+// Lines top to bottom, the chosen one highlighted between markers.
+void FrontEndOverlay::drawList(const std::vector<std::string>& lines, int chosen, float top, Size size,
+                               float spacing) const
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool isChosen = int(i) == chosen;
+        const float* c = isChosen ? kChosen : kPlain;
+        drawCentred(isChosen ? "> " + lines[i] + " <" : lines[i], size, width_ / 2.0f, top - float(i) * spacing * unit(),
+                    {c[0], c[1], c[2]});
     }
+}
+
+void FrontEndOverlay::drawOptions(const FrontEndMenu& menu, const FrontEndFacts& facts) const
+{
+    drawCentred("Options", Size::kLarge, width_ / 2.0f, height_ - kHeadingBelowTop * unit(),
+                {kTitleColour[0], kTitleColour[1], kTitleColour[2]});
+    const float top = height_ - (kFirstRowBelowTop - kTableRowSpacing) * unit();
+    drawList(facts.optionLines, menu.selectedItem(), top, Size::kSmall, kOptionRowSpacing);
+    if (!facts.optionMessage.empty())
+        drawCentred(facts.optionMessage, Size::kSmall, width_ / 2.0f,
+                    top - float(facts.optionLines.size()) * kOptionRowSpacing * unit(),
+                    {kTitleColour[0], kTitleColour[1], kTitleColour[2]});
 }
 
 void FrontEndOverlay::drawHint(const std::string& hint) const

@@ -26,7 +26,8 @@ struct FrontEndFacts {
     std::array<double, FrontEndMenu::kTracks> lapLengths{};  // world units per lap, by track
     std::optional<RaceResults> results;                       // on the results screen
     std::vector<std::string> recordLines;                     // the records screen's table
-    std::vector<std::string> optionLines;                     // the options screen's lines
+    std::vector<std::string> optionLines;                     // the options screen's lines, one per option
+    std::string optionMessage;                                // a word on the options screen, or empty
 };
 
 // Draws the front end over the scene: a dimmed veil over the race behind,
@@ -60,8 +61,10 @@ private:
     void drawShipChoice(const FrontEndMenu& menu, double seconds) const;
     void drawLines(const std::string& heading, const std::vector<std::string>& lines) const;
     void drawPause(const FrontEndMenu& menu) const;
+    void drawOptions(const FrontEndMenu& menu, const FrontEndFacts& facts) const;
     void drawResults(const FrontEndFacts& facts) const;
     void drawMenu(const FrontEndMenu& menu, float top) const;
+    void drawList(const std::vector<std::string>& lines, int chosen, float top, Size size, float spacing) const;
     void drawHint(const std::string& hint) const;
     void drawMap(int track) const;
     void drawShipOnPlinth(int ship, double seconds) const;

@@ -1,0 +1,184 @@
+#include "app/OptionsEditor.h"
+
+#include "platform/Formatted.h"
+#include "platform/KeyNames.h"
+#include "platform/Keyboard.h"
+#include "platform/SettingsStore.h"
+#include "platform/SoundPlayer.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+const std::array<const char*, 3> kQualities = {"high", "medium", "low"};
+const std::array<OptionsEditor::WindowSize, 6> kWindowSizes = {
+    {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1920, 1080}}};
+// Without a setting, SDL_mixer plays at its full volume.
+constexpr int32_t kUnsetVolume = SettingsStore::kLoudestVolume;
+constexpr const char* kNextStart = " (from the next start)";
+
+using Option = OptionsEditor::Option;
+
+const char* onOff(bool on)
+{
+    return on ? "on" : "off";
+}
+
+std::optional<KeyBindings::Action> keyAction(Option option)
+{
+    switch (option) {
+    case Option::kThrottleKey:
+        return KeyBindings::Action::throttle;
+    case Option::kLeftKey:
+        return KeyBindings::Action::left;
+    case Option::kRightKey:
+        return KeyBindings::Action::right;
+    case Option::kFireKey:
+        return KeyBindings::Action::fire;
+    default:
+        return std::nullopt;
+    }
+}
+
+// One step along `count` choices from `current`, round at either end.
+int stepped(int current, int direction, int count)
+{
+    return ((current + direction) % count + count) % count;
+}
+
+}  // namespace
+
+OptionsEditor::OptionsEditor(SettingsStore& settings) : store_(settings) {}
+
+std::vector<std::string> OptionsEditor::lines() const
+{
+    const Settings& s = store_.settings();
+    const std::string size =
+        s.windowSize ? formatted("%dx%d", s.windowSize->width, s.windowSize->height) : std::string("as resolution.txt");
+    return {
+        formatted("Effects volume: %d", s.effectsVolume.value_or(kUnsetVolume)),
+        "Graphics quality: " + s.quality,
+        "Window size: " + size + kNextStart,
+        std::string("Full screen: ") + onOff(s.fullScreen.value_or(true)) + kNextStart,
+        std::string("Vertical sync: ") + onOff(s.vsync.value_or(true)) + kNextStart,
+        "Throttle key: " + keysText(KeyBindings::Action::throttle),
+        "Left key: " + keysText(KeyBindings::Action::left),
+        "Right key: " + keysText(KeyBindings::Action::right),
+        "Fire key: " + keysText(KeyBindings::Action::fire),
+    };
+}
+
+void OptionsEditor::step(int index, int direction)
+{
+    switch (Option(index)) {
+    case Option::kVolume:
+        stepVolume(direction);
+        break;
+    case Option::kQuality:
+        stepQuality(direction);
+        break;
+    case Option::kWindowSize:
+        stepWindowSize(direction);
+        break;
+    case Option::kFullScreen:
+    case Option::kVsync:
+        choose(index);
+        break;
+    default:
+        break;
+    }
+}
+
+std::optional<KeyBindings::Action> OptionsEditor::choose(int index)
+{
+    Settings s = store_.settings();
+    switch (Option(index)) {
+    case Option::kFullScreen:
+        s.fullScreen = !s.fullScreen.value_or(true);
+        break;
+    case Option::kVsync:
+        s.vsync = !s.vsync.value_or(true);
+        break;
+    case Option::kVolume:
+    case Option::kQuality:
+    case Option::kWindowSize:
+        step(index, 1);
+        return std::nullopt;
+    default:
+        return keyAction(Option(index));
+    }
+    store_.change(s);
+    apply();
+    return std::nullopt;
+}
+
+std::optional<std::string> OptionsEditor::bind(KeyBindings::Action action, int32_t key)
+{
+    const std::string name = KeyNames::nameOf(key);
+    if (name.empty() || KeyBindings::isFixed(key))
+        return "That key keeps its own use; choose another";
+    Settings s = store_.settings();
+    for (const KeyBindings::Action other : KeyBindings::kActions) {
+        const std::vector<int32_t> keys = s.keys.keysFor(other);
+        if (other != action && std::find(keys.begin(), keys.end(), key) != keys.end())
+            return formatted("\"%s\" already drives %s", name.c_str(), KeyBindings::nameOf(other));
+    }
+    s.keys.bind(action, key);
+    store_.change(s);
+    apply();
+    return std::nullopt;
+}
+
+void OptionsEditor::stepVolume(int direction)
+{
+    Settings s = store_.settings();
+    s.effectsVolume = std::clamp(s.effectsVolume.value_or(kUnsetVolume) + direction, 0, SettingsStore::kLoudestVolume);
+    store_.change(s);
+    apply();
+}
+
+void OptionsEditor::stepQuality(int direction)
+{
+    Settings s = store_.settings();
+    const auto at = std::find(kQualities.begin(), kQualities.end(), s.quality);
+    const int current = at == kQualities.end() ? 0 : int(at - kQualities.begin());
+    s.quality = kQualities[std::size_t(stepped(current, direction, int(kQualities.size())))];
+    store_.change(s);
+    apply();
+}
+
+void OptionsEditor::stepWindowSize(int direction)
+{
+    Settings s = store_.settings();
+    int current = -1;
+    for (std::size_t i = 0; i < kWindowSizes.size(); ++i)
+        if (s.windowSize && s.windowSize->width == kWindowSizes[i].width &&
+            s.windowSize->height == kWindowSizes[i].height)
+            current = int(i);
+    // From a size of the player's own, the first step lands on the list's ends.
+    const int next = current < 0 ? (direction > 0 ? 0 : int(kWindowSizes.size()) - 1)
+                                 : stepped(current, direction, int(kWindowSizes.size()));
+    s.windowSize = Resolution{kWindowSizes[std::size_t(next)].width, kWindowSizes[std::size_t(next)].height};
+    store_.change(s);
+    apply();
+}
+
+// Saved at once, so that nothing chosen is lost however the game ends; what
+// can change under a running game changes now.
+void OptionsEditor::apply()
+{
+    store_.save();
+    const Settings& s = store_.settings();
+    if (s.effectsVolume)
+        SoundPlayer::setEffectsVolume(*s.effectsVolume, SettingsStore::kLoudestVolume);
+    useKeyBindings(s.keys);
+}
+
+std::string OptionsEditor::keysText(KeyBindings::Action action) const
+{
+    std::string text;
+    for (const int32_t key : store_.settings().keys.keysFor(action))
+        text += (text.empty() ? "" : ", ") + KeyNames::nameOf(key);
+    return text;
+}
