@@ -160,6 +160,12 @@ void Playership::firePowerup()
     }
     hasPowerup_ = false;
     ++raceTally.powerupsFired;
+    // Only a test sets a type outside the table; no bonus box hands one out.
+    if (powerupType_ < 0 || powerupType_ >= kWeaponTypeCount)
+        return;
+    WeaponTally& tally = raceTally.weapon(powerupType_);
+    ++tally.fired;
+    tally.firedTicks.push_back(frame);
 }
 
 void Playership::stepRamps()

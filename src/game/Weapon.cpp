@@ -233,7 +233,8 @@ void Weapon::hitShipsNearTrackpoint(float trackpoint, int32_t range) const
     for (Enemyship* enemy : enemies) {
         if (std::abs(trackpointDistance(enemy->nearestTrackpoint(), trackpoint)) <= range) {
             SoundPlayer::play("weapnhit");
-            enemy->hit();
+            if (enemy->hit())
+                ++raceTally.weapon(type_).hits;
         }
     }
 }
@@ -262,8 +263,10 @@ void Weapon::updateFlight()
             continue;
         if (type_ == kPlasmaBolt) {
             // A later bolt can pass through a ship already out; count it once.
-            if (enemy->enabled())
+            if (enemy->enabled()) {
                 ++raceTally.shipsEliminated;
+                ++raceTally.weapon(type_).hits;
+            }
             enemy->setEnabled(false);
             enableBolt(false);
             SoundPlayer::play("elemination");
@@ -271,7 +274,8 @@ void Weapon::updateFlight()
         } else {
             missile_->setEnabled(false);
             SoundPlayer::play("weapnhit");
-            enemy->hit();
+            if (enemy->hit())
+                ++raceTally.weapon(type_).hits;
         }
         enabled_ = false;
     }

@@ -475,6 +475,13 @@ TEST_F(PlayershipDrivingGLTest, SpaceFiresTheHeldPowerupFromTheShip)
     const int32_t fired = frame;
     tick(ship);
     EXPECT_EQ(weapon->startFrame(), fired) << "space without a power-up fires nothing";
+    EXPECT_EQ(raceTally.powerupsFired, 1);
+    for (WeaponType type = 0; type < kWeaponTypeCount; ++type) {
+        const WeaponTally& tally = raceTally.weapon(type);
+        EXPECT_EQ(tally.fired, type == kMissile ? 1 : 0) << "type " << type;
+        EXPECT_EQ(tally.firedTicks, type == kMissile ? std::vector<int32_t>{fired} : std::vector<int32_t>{})
+            << "type " << type;
+    }
 }
 
 // ------------------------------------------------------------ placing

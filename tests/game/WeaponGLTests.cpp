@@ -53,6 +53,14 @@ protected:
     // The weapon's update in the next tick.
     void nextTick() { tick(*weapon); }
     int32_t elapsed() const { return frame - weapon->startFrame(); }
+    // The race tally's hits of every weapon type, indexed by type.
+    static std::vector<int32_t> hitsByWeapon()
+    {
+        std::vector<int32_t> hits;
+        for (const WeaponTally& tally : raceTally.byWeapon)
+            hits.push_back(tally.hits);
+        return hits;
+    }
 
     std::unique_ptr<Weapon> weapon;
 };
@@ -131,6 +139,7 @@ TEST_F(WeaponGLTest, ThunderBombHitsEveryShipWithin39PointsAfter81Ticks)
         }
     }
     EXPECT_EQ(raceTally.shipsHit, 2) << "the race's tally leaves out the eliminated ship";
+    EXPECT_EQ(hitsByWeapon(), (std::vector<int32_t>{0, 0, 0, 2, 0, 0, 0})) << "both hits are the bomb's";
 }
 
 TEST_F(WeaponGLTest, ThunderFlashFadesInAndOutOverTheWholeWindow)
@@ -213,6 +222,8 @@ TEST_F(WeaponGLTest, QuakeEndsAfterElapsed60AndHitsShipsItPasses)
     EXPECT_TRUE(late.isHit());
     EXPECT_EQ(late.hitFrame(), start + 60);
     EXPECT_FALSE(beyond.isHit());
+    EXPECT_EQ(raceTally.shipsHit, 2) << "a ship hit in three ticks counts once";
+    EXPECT_EQ(hitsByWeapon(), (std::vector<int32_t>{0, 0, 0, 0, 2, 0, 0})) << "both hits are the quake's";
 }
 
 // ------------------------------------------------------------ speed-up
@@ -266,6 +277,8 @@ TEST_F(WeaponGLTest, MissileSkimsTheTrackTwoUnitsPerTickFasterThanTheShip)
     EXPECT_FALSE(second.isHit());
     EXPECT_FALSE(weapon->missile().enabled());
     EXPECT_NEAR(weapon->missile().position().x, 31.0f, kTolerance);
+    EXPECT_EQ(raceTally.shipsHit, 1);
+    EXPECT_EQ(hitsByWeapon(), (std::vector<int32_t>{0, 0, 1, 0, 0, 0, 0})) << "the hit is the missile's";
 }
 
 TEST_F(WeaponGLTest, MissileFromAStandingShipLeavesAlongItsHeading)
@@ -307,6 +320,8 @@ TEST_F(WeaponGLTest, PlasmaBoltEliminatesEveryShipItReachesInOneUpdate)
     EXPECT_FALSE(weapon->wps()->enabled());
     EXPECT_EQ(tmpMsg->text, "Eliminated Enemy!");
     EXPECT_EQ(raceTally.shipsEliminated, 2);
+    EXPECT_EQ(raceTally.shipsHit, 0);
+    EXPECT_EQ(hitsByWeapon(), (std::vector<int32_t>{0, 0, 0, 0, 0, 2, 0})) << "the eliminations are the bolt's";
 
     // A second bolt through the same wreck takes nobody else out of the race.
     deploy(kPlasmaBolt, {10, 3, 0}, {1.5f, 0, 0});
@@ -314,6 +329,7 @@ TEST_F(WeaponGLTest, PlasmaBoltEliminatesEveryShipItReachesInOneUpdate)
         nextTick();
     EXPECT_FALSE(left.enabled());
     EXPECT_EQ(raceTally.shipsEliminated, 2);
+    EXPECT_EQ(raceTally.weapon(kPlasmaBolt).hits, 2);
 }
 
 TEST_F(WeaponGLTest, PlasmaBoltWithoutItsSparksStillEliminates)
