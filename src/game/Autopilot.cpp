@@ -2,12 +2,16 @@
 
 #include "game/Enemyship.h"
 #include "game/Playership.h"
+#include "game/RaceGlobals.h"
+#include "game/Track.h"
+#include "game/Weapon.h"
 #include "game/WeaponType.h"
 #include "math/glm.h"
 #include "platform/Keyboard.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -55,7 +59,24 @@ void Autopilot::update()
         driving_ = false;
         return;
     }
+    watchEnemies();
     holdKeys(decide());
+}
+
+// The pace is what the last tick brought, laps included; a ship not seen in
+// the tick before has none yet.
+void Autopilot::watchEnemies()
+{
+    constexpr float kUnseen = std::numeric_limits<float>::quiet_NaN();
+    lastProgress_.resize(enemies_.size(), kUnseen);
+    pace_.resize(enemies_.size(), 0.0f);
+    for (std::size_t slot = 0; slot < enemies_.size(); ++slot) {
+        const Enemyship& enemy = *enemies_[slot];
+        const float points = float(currentTrack->enemyPointsForEnemy(uint16_t(enemy.enemyIndex())));
+        const float progress = float(enemy.round()) * points + enemy.nearestTrackpoint();
+        pace_[slot] = std::isnan(lastProgress_[slot]) ? 0.0f : progress - lastProgress_[slot];
+        lastProgress_[slot] = progress;
+    }
 }
 
 Autopilot::Keys Autopilot::decide() const
@@ -122,7 +143,7 @@ bool Autopilot::wouldHit(Vector3D forward) const
     switch (ship_.powerupType()) {
     case kMissile:
     case kPlasmaBolt:
-        return shotLinedUp(forward);
+        return shotWouldHit(forward);
     case kThunderBomb:
         return shipsWithinPoints(-kBombReach, kBombReach) >= kCrowd;
     case kQuakeDisruptor:
@@ -134,21 +155,96 @@ bool Autopilot::wouldHit(Vector3D forward) const
     }
 }
 
-// A shot flies straight on along the heading.
-bool Autopilot::shotLinedUp(Vector3D forward) const
+// A shot flies straight on along the heading from where the ship is now,
+// the ship's speed and kLaunchSpeedup more, and ends over the first spot
+// without road.
+bool Autopilot::shotWouldHit(Vector3D forward) const
 {
-    const Vector3D position = ship_.position();
-    for (const Enemyship* enemy : enemies_) {
-        if (!enemy->enabled())
+    const Vector3D launch = Weapon::launchSpeed(ship_.velocity(), ship_.getLookAt());
+    int32_t ticksOverRoad = -1;  // flown out only once a ship is lined up
+    for (std::size_t slot = 0; slot < enemies_.size(); ++slot) {
+        if (!enemies_[slot]->enabled() || !linedUp(*enemies_[slot], forward))
             continue;
-        const float dx = enemy->position().x - position.x;
-        const float dz = enemy->position().z - position.z;
-        const float ahead = forward.x * dx + forward.z * dz;
-        const float aside = -forward.z * dx + forward.x * dz;
-        if (ahead > kShotMinimumRange && ahead < kShotRange && std::fabs(aside) < kShotWidth)
+        if (ticksOverRoad < 0)
+            ticksOverRoad = shotTicksOverRoad(launch);
+        if (drawsLevel(slot, launch, ticksOverRoad))
             return true;
     }
     return false;
+}
+
+bool Autopilot::linedUp(const Enemyship& enemy, Vector3D forward) const
+{
+    const float dx = enemy.position().x - ship_.position().x;
+    const float dz = enemy.position().z - ship_.position().z;
+    const float ahead = forward.x * dx + forward.z * dz;
+    const float aside = -forward.z * dx + forward.x * dz;
+    return ahead > kShotMinimumRange && ahead < kShotRange && std::fabs(aside) < kShotWidth;
+}
+
+// The weapon's own surface rule, tick by tick: the count of its updates
+// that still find road under the shot, at most kShotTicks.
+int32_t Autopilot::shotTicksOverRoad(Vector3D launch) const
+{
+    Vector3D at = ship_.position();
+    for (int32_t tick = 0; tick < kShotTicks; ++tick) {
+        Vector3D skim;
+        if (!Weapon::skimPosition(at, skim))
+            return tick;
+        at = MakeVector3D(skim.x + launch.x, skim.y + launch.y, skim.z + launch.z);
+    }
+    return kShotTicks;
+}
+
+// Whether the shot, in one of its updates over the road, has come level with
+// computer ship `slot` (or passed it since the update before) while the ship
+// is within kShotWidth of the line of fire; seen from above. In the update
+// with count k the ship has moved k + 1 times since now: ships move before
+// the weapon within a tick.
+bool Autopilot::drawsLevel(std::size_t slot, Vector3D launch, int32_t ticksOverRoad) const
+{
+    if (flatLength(launch) <= 0.0f)
+        return false;
+    const Vector3D along = flatUnit(launch);
+    const Vector3D start = ship_.position();
+    float lastAhead = 0.0f, lastAside = 0.0f;
+    for (int32_t tick = 0; tick < ticksOverRoad; ++tick) {
+        const Vector3D target = predictedPosition(slot, tick + 1);
+        const float dx = target.x - (start.x + float(tick) * launch.x);
+        const float dz = target.z - (start.z + float(tick) * launch.z);
+        const float ahead = along.x * dx + along.z * dz;
+        const float aside = -along.z * dx + along.x * dz;
+        if (std::fabs(ahead) < Weapon::kHitReach && std::fabs(aside) < kShotWidth)
+            return true;
+        if (ahead <= 0.0f) {
+            if (tick == 0)
+                return false;
+            // Passed between two updates: the offset where the shot came level.
+            const float share = lastAhead / (lastAhead - ahead);
+            return std::fabs(lastAside + share * (aside - lastAside)) < kShotWidth;
+        }
+        lastAhead = ahead;
+        lastAside = aside;
+    }
+    return false;
+}
+
+// Where computer ship `slot` will be after `ticks` more moves at the pace it
+// was last seen going, along its own racing line from where it is now.
+Vector3D Autopilot::predictedPosition(std::size_t slot, int32_t ticks) const
+{
+    const Enemyship& enemy = *enemies_[slot];
+    const float pace = slot < pace_.size() ? pace_[slot] : 0.0f;
+    if (pace == 0.0f)
+        return enemy.position();
+    const uint16_t line = uint16_t(enemy.enemyIndex());
+    const float points = float(currentTrack->enemyPointsForEnemy(line));
+    const float now = enemy.nearestTrackpoint();
+    const float later = std::fmod(now + pace * float(ticks), points);
+    const Vector3D from = currentTrack->interpolatedPositionAtIndexpositionAtIndex(now, line);
+    const Vector3D to = currentTrack->interpolatedPositionAtIndexpositionAtIndex(later, line);
+    const Vector3D position = enemy.position();
+    return MakeVector3D(position.x + to.x - from.x, position.y + to.y - from.y, position.z + to.z - from.z);
 }
 
 // Computer ships whose progress lies between `nearest` and `farthest` points

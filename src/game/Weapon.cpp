@@ -52,8 +52,6 @@ constexpr float kSkimHeight = 3.0f;
 // below every track.
 constexpr float kProbeAbove = 10.0f;
 constexpr float kProbeBottomY = -10000.0f;
-// A ship within this distance on x and on z is hit; height is not compared.
-constexpr float kHitReach = 1.0f;
 // The bolt's sparks are drawn with this image; without it the bolt is invisible.
 constexpr const char* kBoltSprite = "plasma_sprite";
 constexpr const char* kBoltSpriteType = "png";
@@ -147,19 +145,31 @@ void Weapon::dropBomb()
     bomb_->setEnabled(true);
 }
 
-// Keeps the launch direction and adds kLaunchSpeedup to the ship's speed. A
-// ship standing still gives no direction: the shot then leaves along the
-// weapon's heading at kLaunchSpeedup.
 void Weapon::launch(const char* sound)
 {
     SoundPlayer::play(sound);
-    const float s = glmComputeVectorLength3f(&speed_.x);
-    if (s > 0.0f) {
-        glmMultVectorByScalar3f(&speed_.x, (s + kLaunchSpeedup) / s);
-    } else {
-        speed_ = getLookAt();
-        glmMultVectorByScalar3f(&speed_.x, kLaunchSpeedup);
-    }
+    speed_ = launchSpeed(speed_, getLookAt());
+}
+
+// Keeps the launch direction and adds kLaunchSpeedup to the ship's speed. A
+// ship standing still gives no direction: the shot then leaves along the
+// heading at kLaunchSpeedup.
+Vector3D Weapon::launchSpeed(Vector3D shipVelocity, Vector3D heading)
+{
+    const float s = glmComputeVectorLength3f(&shipVelocity.x);
+    Vector3D speed = s > 0.0f ? shipVelocity : heading;
+    glmMultVectorByScalar3f(&speed.x, s > 0.0f ? (s + kLaunchSpeedup) / s : kLaunchSpeedup);
+    return speed;
+}
+
+bool Weapon::skimPosition(Vector3D at, Vector3D& skim)
+{
+    const Vector3D surface = currentTrack->intersectWithLineStart(MakeVector3D(at.x, at.y + kProbeAbove, at.z),
+                                                                  MakeVector3D(at.x, kProbeBottomY, at.z));
+    if (isNoLineHit(surface))
+        return false;
+    skim = MakeVector3D(at.x, surface.y + kSkimHeight, at.z);
+    return true;
 }
 
 void Weapon::updateNode()
@@ -245,14 +255,11 @@ void Weapon::hitShipsNearTrackpoint(float trackpoint, int32_t range) const
 void Weapon::updateFlight()
 {
     const Vector3D at = position_;
-    const Vector3D surface = currentTrack->intersectWithLineStart(MakeVector3D(at.x, at.y + kProbeAbove, at.z),
-                                                                  MakeVector3D(at.x, kProbeBottomY, at.z));
-    if (isNoLineHit(surface)) {
+    if (!skimPosition(at, position_)) {
         missile_->setEnabled(false);
         enabled_ = false;
         return;
     }
-    position_ = MakeVector3D(at.x, surface.y + kSkimHeight, at.z);
     if (wps_)
         wps_->setPosition(position_);
     missile_->setPosition(position_);

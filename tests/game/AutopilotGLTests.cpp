@@ -2,12 +2,14 @@
 // over, the line it drives, where it lifts the throttle and when it fires.
 #include "game/Autopilot.h"
 
+#include "game/Weapon.h"
 #include "support/RaceFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,90 @@ TEST_F(AutopilotGLTest, FiresAPowerUpOnlyWhenItWouldHit)
         player->setHasPowerup(false);
         EXPECT_FALSE(autopilot->decide().space) << c.what << ": nothing to fire";
         autopilot.reset();
+        enemies.clear();
+        drones.clear();
+    }
+}
+
+// A missile or bolt flies straight on and ends where the road does, while
+// the ship it was fired at keeps to its racing line at its own pace.
+TEST_F(AutopilotGLTest, HoldsAShotThatWouldNotDrawLevelWithItsTargetOverTheRoad)
+{
+    enum class Road { kStraight, kRing };
+    struct Case {
+        const char* what;
+        Road road;
+        float shipAt;       // straight: x of the ship; the ring: the ship is at point 0
+        float targetPoint;  // the computer ship's index on its racing line
+        bool moving;        // seen moving for one tick, or standing
+        bool fires;
+    };
+    // The straight's racing lines run on along +x to x = 700; its road ends at x = 600.
+    const Case cases[] = {
+        {"straight, moving ship 31 ahead", Road::kStraight, 100, 131, true, true},
+        {"straight, moving ship met only past the road's end", Road::kStraight, 510, 571, true, false},
+        {"straight, the same ship standing", Road::kStraight, 510, 571, false, true},
+        {"ring, moving ship lined up 15 ahead follows the bend away", Road::kRing, 0, 8, true, false},
+        {"ring, the same ship standing", Road::kRing, 0, 8, false, true},
+    };
+    for (const Case& c : cases) {
+        for (const WeaponType type : {kMissile, kPlasmaBolt}) {
+            if (c.road == Road::kStraight) {
+                buildTrack(straightPath(700));
+                buildShip({c.shipAt, 3, 0}).setRotation({0, -90, 0});
+                player->setVelocity({2, 0, 0});
+            } else {
+                buildRace(kRingPoints, kRingRadius, 2.0f);
+            }
+            frame = kFirstRacingFrame;
+            Enemyship& target = addEnemy(currentTrack->positionAtIndex(uint16_t(c.targetPoint), 0), c.targetPoint);
+            player->setHasPowerup(true);
+            player->setPowerupType(type);
+            auto autopilot = makeAutopilot();
+            autopilot->update();
+            if (c.moving)
+                tick(target);
+            else
+                target.setPosition(currentTrack->interpolatedPositionAtIndexpositionAtIndex(c.targetPoint, 0));
+            autopilot->update();
+            EXPECT_EQ(autopilot->decide().space, c.fires) << c.what << ", type " << type;
+            autopilot.reset();
+            enemies.clear();
+            drones.clear();
+        }
+    }
+}
+
+// Whole ticks in the race's order: the autopilot, the player's ship, the
+// computer ship, then the weapon.
+TEST_F(AutopilotGLTest, ItsShotsMeetTheMovingShipsTheyAreFiredAt)
+{
+    for (const WeaponType type : {kMissile, kPlasmaBolt}) {
+        buildTrack(straightPath(700));
+        buildShip({100, 3, 0}).setRotation({0, -90, 0});
+        player->setVelocity({2, 0, 0});
+        auto weapon = std::make_unique<Weapon>();
+        weapon->setEnabled(false);
+        player->setWeapon(weapon.get());
+        player->setHasPowerup(true);
+        player->setPowerupType(type);
+        frame = kFirstRacingFrame;
+        raceTally = RaceTally{};
+        Enemyship& target = addEnemy(currentTrack->positionAtIndex(131, 0), 131);
+        auto autopilot = makeAutopilot();
+        for (int t = 0; t < 100 && raceTally.weapon(type).hits == 0; ++t) {
+            autopilot->update();
+            ++frame;
+            player->update();
+            target.update();
+            weapon->update();
+        }
+        EXPECT_EQ(raceTally.weapon(type).fired, 1) << "type " << type;
+        EXPECT_EQ(raceTally.weapon(type).hits, 1) << "type " << type;
+        EXPECT_EQ(type == kMissile ? target.isHit() : !target.enabled(), true) << "type " << type;
+        autopilot.reset();
+        player->setWeapon(nullptr);
+        weapon.reset();
         enemies.clear();
         drones.clear();
     }
