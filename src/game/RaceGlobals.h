@@ -45,6 +45,14 @@ struct WeaponTally {
     int32_t fired = 0;                // times the player fired it
     int32_t hits = 0;                 // its share of shipsHit, or for the plasma bolt of shipsEliminated
     std::vector<int32_t> firedTicks;  // the `frame` of each firing, in order
+    std::vector<int32_t> hitTicks;    // the `frame` of each hit, once per ship, in order
+
+    // Counts a hit by this weapon type in update tick `tick`.
+    void countHit(int32_t tick)
+    {
+        ++hits;
+        hitTicks.push_back(tick);
+    }
 };
 
 // What the player did in the race so far, kept for the run report. Counted

@@ -179,7 +179,7 @@ constexpr std::array<ReportedWeapon, 5> kReportedWeapons = {{
     {kSpeedup, "speedup", nullptr},
 }};
 
-// Per power-up: how often the player fired it, when, and what it hit.
+// Per power-up: how often the player fired it, when, and what it hit when.
 JsonObject weaponsReport()
 {
     JsonObject weapons;
@@ -190,6 +190,8 @@ JsonObject weaponsReport()
         if (reported.hitsKey)
             entry.addInteger(reported.hitsKey, tally.hits);
         entry.addNumbers("fired_ticks", std::vector<double>(tally.firedTicks.begin(), tally.firedTicks.end()));
+        if (reported.hitsKey)
+            entry.addNumbers("hit_ticks", std::vector<double>(tally.hitTicks.begin(), tally.hitTicks.end()));
         weapons.addObject(reported.name, entry);
     }
     return weapons;

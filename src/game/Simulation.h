@@ -65,7 +65,7 @@ public:
     std::optional<std::string> takeMoment() override;
     // The race so far: finished or not, placing, lap times, power-ups taken
     // and fired, computer ships hit and eliminated, who drives, and per
-    // power-up type the firings, their ticks and the ships it hit.
+    // power-up type the firings and the ships it hit, with their ticks.
     void reportResults(JsonObject& results) const override;
 
     // Grid position of computer ship `slot` (0..7) on a line of `trackPoints` points.

@@ -244,7 +244,7 @@ void Weapon::hitShipsNearTrackpoint(float trackpoint, int32_t range) const
         if (std::abs(trackpointDistance(enemy->nearestTrackpoint(), trackpoint)) <= range) {
             SoundPlayer::play("weapnhit");
             if (enemy->hit())
-                ++raceTally.weapon(type_).hits;
+                raceTally.weapon(type_).countHit(frame);
         }
     }
 }
@@ -272,7 +272,7 @@ void Weapon::updateFlight()
             // A later bolt can pass through a ship already out; count it once.
             if (enemy->enabled()) {
                 ++raceTally.shipsEliminated;
-                ++raceTally.weapon(type_).hits;
+                raceTally.weapon(type_).countHit(frame);
             }
             enemy->setEnabled(false);
             enableBolt(false);
@@ -282,7 +282,7 @@ void Weapon::updateFlight()
             missile_->setEnabled(false);
             SoundPlayer::play("weapnhit");
             if (enemy->hit())
-                ++raceTally.weapon(type_).hits;
+                raceTally.weapon(type_).countHit(frame);
         }
         enabled_ = false;
     }

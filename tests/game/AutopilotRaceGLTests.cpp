@@ -127,6 +127,7 @@ TEST_P(AutopilotRaceGLTest, FinishesThreeLapsWithoutGettingStuck)
     for (const WeaponTally& tally : raceTally.byWeapon) {
         fired += tally.fired;
         EXPECT_EQ(tally.firedTicks.size(), std::size_t(tally.fired));
+        EXPECT_EQ(tally.hitTicks.size(), std::size_t(tally.hits));
     }
     EXPECT_EQ(fired, raceTally.powerupsFired);
     EXPECT_EQ(raceTally.weapon(kMissile).hits + raceTally.weapon(kThunderBomb).hits +

@@ -140,6 +140,7 @@ TEST_F(WeaponGLTest, ThunderBombHitsEveryShipWithin39PointsAfter81Ticks)
     }
     EXPECT_EQ(raceTally.shipsHit, 2) << "the race's tally leaves out the eliminated ship";
     EXPECT_EQ(hitsByWeapon(), (std::vector<int32_t>{0, 0, 0, 2, 0, 0, 0})) << "both hits are the bomb's";
+    EXPECT_EQ(raceTally.weapon(kThunderBomb).hitTicks, (std::vector<int32_t>{start + 81, start + 81}));
 }
 
 TEST_F(WeaponGLTest, ThunderFlashFadesInAndOutOverTheWholeWindow)
@@ -224,6 +225,8 @@ TEST_F(WeaponGLTest, QuakeEndsAfterElapsed60AndHitsShipsItPasses)
     EXPECT_FALSE(beyond.isHit());
     EXPECT_EQ(raceTally.shipsHit, 2) << "a ship hit in three ticks counts once";
     EXPECT_EQ(hitsByWeapon(), (std::vector<int32_t>{0, 0, 0, 0, 2, 0, 0})) << "both hits are the quake's";
+    EXPECT_EQ(raceTally.weapon(kQuakeDisruptor).hitTicks, (std::vector<int32_t>{start, start + 60}))
+        << "each ship when it is first struck";
 }
 
 // ------------------------------------------------------------ speed-up
