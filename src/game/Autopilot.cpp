@@ -25,6 +25,8 @@ constexpr float kPursuitGain = 2.0f;
 constexpr float kShotMinimumRange = 2.0f;
 // The speed-up waits until the ship is nearly at top speed, share of it.
 constexpr float kSpeedupLaunchShare = 0.9f;
+// The pace of a computer ship not seen over a tick yet.
+constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
 
 float flatLength(Vector3D v)
 {
@@ -67,16 +69,20 @@ void Autopilot::update()
 // the tick before has none yet.
 void Autopilot::watchEnemies()
 {
-    constexpr float kUnseen = std::numeric_limits<float>::quiet_NaN();
-    lastProgress_.resize(enemies_.size(), kUnseen);
-    pace_.resize(enemies_.size(), 0.0f);
+    lastProgress_.resize(enemies_.size(), kUnknown);
+    pace_.resize(enemies_.size(), kUnknown);
     for (std::size_t slot = 0; slot < enemies_.size(); ++slot) {
         const Enemyship& enemy = *enemies_[slot];
         const float points = float(currentTrack->enemyPointsForEnemy(uint16_t(enemy.enemyIndex())));
         const float progress = float(enemy.round()) * points + enemy.nearestTrackpoint();
-        pace_[slot] = std::isnan(lastProgress_[slot]) ? 0.0f : progress - lastProgress_[slot];
+        pace_[slot] = progress - lastProgress_[slot];
         lastProgress_[slot] = progress;
     }
+}
+
+float Autopilot::pace(std::size_t slot) const
+{
+    return slot < pace_.size() ? pace_[slot] : kUnknown;
 }
 
 Autopilot::Keys Autopilot::decide() const
@@ -196,51 +202,74 @@ int32_t Autopilot::shotTicksOverRoad(Vector3D launch) const
     return kShotTicks;
 }
 
-// Whether the shot, in one of its updates over the road, has come level with
-// computer ship `slot` (or passed it since the update before) while the ship
-// is within kShotWidth of the line of fire; seen from above. In the update
-// with count k the ship has moved k + 1 times since now: ships move before
-// the weapon within a tick.
+// Whether the shot, in its updates over the road, meets computer ship
+// `slot` before it has passed it; seen from above. A ship seen moving is
+// placed at each update and must come within the weapon's reach in one of
+// them; without a pace to place it by, it is enough that the line of fire
+// passes within kShotWidth of it.
 bool Autopilot::drawsLevel(std::size_t slot, Vector3D launch, int32_t ticksOverRoad) const
 {
     if (flatLength(launch) <= 0.0f)
         return false;
-    const Vector3D along = flatUnit(launch);
-    const Vector3D start = ship_.position();
-    float lastAhead = 0.0f, lastAside = 0.0f;
+    return std::isnan(pace(slot)) ? lineOfFirePasses(slot, launch, ticksOverRoad)
+                                  : reachedInAnUpdate(slot, launch, ticksOverRoad);
+}
+
+bool Autopilot::reachedInAnUpdate(std::size_t slot, Vector3D launch, int32_t ticksOverRoad) const
+{
     for (int32_t tick = 0; tick < ticksOverRoad; ++tick) {
-        const Vector3D target = predictedPosition(slot, tick + 1);
-        const float dx = target.x - (start.x + float(tick) * launch.x);
-        const float dz = target.z - (start.z + float(tick) * launch.z);
-        const float ahead = along.x * dx + along.z * dz;
-        const float aside = -along.z * dx + along.x * dz;
-        if (std::fabs(ahead) < Weapon::kHitReach && std::fabs(aside) < kShotWidth)
+        const Offset offset = offsetAtUpdate(slot, launch, tick);
+        if (std::fabs(offset.dx) < Weapon::kHitReach && std::fabs(offset.dz) < Weapon::kHitReach)
             return true;
-        if (ahead <= 0.0f) {
-            if (tick == 0)
-                return false;
-            // Passed between two updates: the offset where the shot came level.
-            const float share = lastAhead / (lastAhead - ahead);
-            return std::fabs(lastAside + share * (aside - lastAside)) < kShotWidth;
-        }
-        lastAhead = ahead;
-        lastAside = aside;
+        if (offset.ahead <= 0.0f)
+            return false;  // stepped past it between two updates
     }
     return false;
 }
 
+bool Autopilot::lineOfFirePasses(std::size_t slot, Vector3D launch, int32_t ticksOverRoad) const
+{
+    Offset last{};
+    for (int32_t tick = 0; tick < ticksOverRoad; ++tick) {
+        const Offset offset = offsetAtUpdate(slot, launch, tick);
+        if (offset.ahead <= 0.0f) {
+            // Where the shot came level, between this update and the last.
+            const float share = tick == 0 ? 1.0f : last.ahead / (last.ahead - offset.ahead);
+            return std::fabs(last.aside + share * (offset.aside - last.aside)) < kShotWidth;
+        }
+        last = offset;
+    }
+    return false;
+}
+
+// In the shot's update with count `tick` computer ship `slot` has moved
+// tick + 1 times since now: ships move before the weapon within a tick.
+Autopilot::Offset Autopilot::offsetAtUpdate(std::size_t slot, Vector3D launch, int32_t tick) const
+{
+    const Vector3D along = flatUnit(launch);
+    const Vector3D start = ship_.position();
+    const Vector3D target = predictedPosition(slot, tick + 1);
+    Offset offset;
+    offset.dx = target.x - (start.x + float(tick) * launch.x);
+    offset.dz = target.z - (start.z + float(tick) * launch.z);
+    offset.ahead = along.x * offset.dx + along.z * offset.dz;
+    offset.aside = -along.z * offset.dx + along.x * offset.dz;
+    return offset;
+}
+
 // Where computer ship `slot` will be after `ticks` more moves at the pace it
-// was last seen going, along its own racing line from where it is now.
+// was last seen going, along its own racing line from where it is now; where
+// it is, for a ship not seen moving.
 Vector3D Autopilot::predictedPosition(std::size_t slot, int32_t ticks) const
 {
     const Enemyship& enemy = *enemies_[slot];
-    const float pace = slot < pace_.size() ? pace_[slot] : 0.0f;
-    if (pace == 0.0f)
+    const float perTick = pace(slot);
+    if (std::isnan(perTick) || perTick == 0.0f)
         return enemy.position();
     const uint16_t line = uint16_t(enemy.enemyIndex());
     const float points = float(currentTrack->enemyPointsForEnemy(line));
     const float now = enemy.nearestTrackpoint();
-    const float later = std::fmod(now + pace * float(ticks), points);
+    const float later = std::fmod(now + perTick * float(ticks), points);
     const Vector3D from = currentTrack->interpolatedPositionAtIndexpositionAtIndex(now, line);
     const Vector3D to = currentTrack->interpolatedPositionAtIndexpositionAtIndex(later, line);
     const Vector3D position = enemy.position();

@@ -19,10 +19,10 @@ class Playership;
 // while it points well away from the road ahead (which is also how it comes
 // off a wall), and fires a held power-up when it would hit. A missile or bolt
 // flies straight on and ends where the road leaves it, so it is fired only
-// when the shot, flown ahead over `currentTrack`'s surface, draws level with
-// a lined-up computer ship where that ship's racing line will have taken it
-// at the pace it was last seen going. The first driving key pressed on the
-// keyboard hands the ship over for good.
+// when the shot, flown ahead update by update over `currentTrack`'s surface,
+// comes within reach of a lined-up computer ship where that ship's racing
+// line will have taken it at the pace it was last seen going. The first
+// driving key pressed on the keyboard hands the ship over for good.
 class Autopilot {
 public:
     // The driving keys held for one tick.
@@ -77,6 +77,15 @@ public:
     const PathPlan& plan() const { return plan_; }
 
 private:
+    // Where a computer ship is from the shot, seen from above: on x and z,
+    // and along and to the right of the line of fire; world units.
+    struct Offset {
+        float dx = 0.0f;
+        float dz = 0.0f;
+        float ahead = 0.0f;
+        float aside = 0.0f;
+    };
+
     // The ship's direction of travel, or where it points when nearly
     // standing; level and of unit length.
     Vector3D heading() const;
@@ -89,7 +98,11 @@ private:
     bool linedUp(const Enemyship& enemy, Vector3D heading) const;
     int32_t shotTicksOverRoad(Vector3D launch) const;
     bool drawsLevel(std::size_t slot, Vector3D launch, int32_t ticksOverRoad) const;
+    bool reachedInAnUpdate(std::size_t slot, Vector3D launch, int32_t ticksOverRoad) const;
+    bool lineOfFirePasses(std::size_t slot, Vector3D launch, int32_t ticksOverRoad) const;
+    Offset offsetAtUpdate(std::size_t slot, Vector3D launch, int32_t tick) const;
     Vector3D predictedPosition(std::size_t slot, int32_t ticks) const;
+    float pace(std::size_t slot) const;
     void watchEnemies();
     int shipsWithinPoints(int32_t nearest, int32_t farthest) const;
     bool onStraight() const;
@@ -102,7 +115,8 @@ private:
     bool driving_ = true;
     uint64_t keyPressesSeen_;
     // Per computer ship, by slot: its progress (laps × path points + index)
-    // at the last tick, and the path indices it came in that tick.
+    // at the last tick, and the path indices it came in that tick; NaN
+    // until it has been seen.
     std::vector<float> lastProgress_;
     std::vector<float> pace_;
     std::vector<std::string> heldKeys_;  // the entries it put into pressedKeys

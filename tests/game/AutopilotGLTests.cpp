@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -218,8 +219,10 @@ TEST_F(AutopilotGLTest, FiresAPowerUpOnlyWhenItWouldHit)
 }
 
 // A missile or bolt flies straight on and ends where the road does, while
-// the ship it was fired at keeps to its racing line at its own pace.
-TEST_F(AutopilotGLTest, HoldsAShotThatWouldNotDrawLevelWithItsTargetOverTheRoad)
+// the ship it was fired at keeps to its racing line at its own pace; a ship
+// seen over a tick must come within the weapon's reach in one of the shot's
+// updates (4 units apart here).
+TEST_F(AutopilotGLTest, HoldsAShotThatWouldNotReachItsTargetOverTheRoad)
 {
     enum class Road { kStraight, kRing };
     struct Case {
@@ -234,7 +237,8 @@ TEST_F(AutopilotGLTest, HoldsAShotThatWouldNotDrawLevelWithItsTargetOverTheRoad)
     const Case cases[] = {
         {"straight, moving ship 31 ahead", Road::kStraight, 100, 131, true, true},
         {"straight, moving ship met only past the road's end", Road::kStraight, 510, 571, true, false},
-        {"straight, the same ship standing", Road::kStraight, 510, 571, false, true},
+        {"straight, a ship standing where an update reaches it", Road::kStraight, 510, 570.5f, false, true},
+        {"straight, a ship standing between two updates", Road::kStraight, 510, 572, false, false},
         {"ring, moving ship lined up 15 ahead follows the bend away", Road::kRing, 0, 8, true, false},
         {"ring, the same ship standing", Road::kRing, 0, 8, false, true},
     };
@@ -267,32 +271,41 @@ TEST_F(AutopilotGLTest, HoldsAShotThatWouldNotDrawLevelWithItsTargetOverTheRoad)
 }
 
 // Whole ticks in the race's order: the autopilot, the player's ship, the
-// computer ship, then the weapon.
-TEST_F(AutopilotGLTest, ItsShotsMeetTheMovingShipsTheyAreFiredAt)
+// computer ship, then the weapon. The power-up comes after the first tick,
+// once the autopilot has seen the computer ship move. The shot closes on it
+// by about 2.5 units a tick, more than the 2 the weapon's reach spans, so a
+// shot fired at the wrong tick steps over it.
+TEST_F(AutopilotGLTest, ItsShotsHitTheMovingShipsTheyAreFiredAt)
 {
-    for (const WeaponType type : {kMissile, kPlasmaBolt}) {
+    std::vector<std::pair<float, WeaponType>> cases;  // the computer ship's path point, the weapon
+    for (const float targetPoint : {131.0f, 138.0f, 145.0f, 152.0f, 160.0f, 175.0f})
+        for (const WeaponType type : {kMissile, kPlasmaBolt})
+            cases.emplace_back(targetPoint, type);
+    for (const auto& [targetPoint, type] : cases) {
         buildTrack(straightPath(700));
         buildShip({100, 3, 0}).setRotation({0, -90, 0});
         player->setVelocity({2, 0, 0});
         auto weapon = std::make_unique<Weapon>();
         weapon->setEnabled(false);
         player->setWeapon(weapon.get());
-        player->setHasPowerup(true);
         player->setPowerupType(type);
         frame = kFirstRacingFrame;
         raceTally = RaceTally{};
-        Enemyship& target = addEnemy(currentTrack->positionAtIndex(131, 0), 131);
+        Enemyship& target =
+            addEnemy(currentTrack->interpolatedPositionAtIndexpositionAtIndex(targetPoint, 0), targetPoint);
         auto autopilot = makeAutopilot();
-        for (int t = 0; t < 100 && raceTally.weapon(type).hits == 0; ++t) {
+        for (int t = 0; t < 150 && raceTally.weapon(type).hits == 0; ++t) {
+            if (t == 1)
+                player->setHasPowerup(true);
             autopilot->update();
             ++frame;
             player->update();
             target.update();
             weapon->update();
         }
-        EXPECT_EQ(raceTally.weapon(type).fired, 1) << "type " << type;
-        EXPECT_EQ(raceTally.weapon(type).hits, 1) << "type " << type;
-        EXPECT_EQ(type == kMissile ? target.isHit() : !target.enabled(), true) << "type " << type;
+        EXPECT_EQ(raceTally.weapon(type).fired, 1) << "type " << type << ", ship at " << targetPoint;
+        EXPECT_EQ(raceTally.weapon(type).hits, 1) << "type " << type << ", ship at " << targetPoint;
+        EXPECT_TRUE(type == kMissile ? target.isHit() : !target.enabled()) << "type " << type;
         autopilot.reset();
         player->setWeapon(nullptr);
         weapon.reset();
