@@ -203,8 +203,11 @@ void Playership::move()
         ::fire->setSize(horizontalSpeed);
     if (fire2)
         fire2->setSize(horizontalSpeed);
-    if (suEnabled) {
-        scene->camera()->setFov(kNormalFov + kSpeedupFovWidening * suSpeedup);
+    // Put back however the speed-up ended: one cut short by the next power-up
+    // leaves the view widened otherwise.
+    const float fov = suEnabled ? kNormalFov + kSpeedupFovWidening * suSpeedup : kNormalFov;
+    if (scene->camera()->fov() != fov) {
+        scene->camera()->setFov(fov);
         scene->camera()->updateProjection();
     }
     if (std::fabs(velocity_.x) < kRestingComponent)

@@ -102,6 +102,8 @@ int32_t Weapon::elapsed() const
 
 void Weapon::deploy()
 {
+    if (enabled_)
+        endTakenOverDeployment();
     enabled_ = true;
     startFrame_ = frame;
     switch (type_) {
@@ -126,6 +128,20 @@ void Weapon::deploy()
     default:
         break;
     }
+}
+
+// The node plays one deployment at a time, so a new one ends the one still
+// running without its remaining effect; its mesh, sparks and published state
+// go with it instead of staying frozen for the rest of the race.
+void Weapon::endTakenOverDeployment()
+{
+    missile_->setEnabled(false);
+    bomb_->setEnabled(false);
+    enableBolt(false);
+    // The ship has set the new type already; these two are only ever on
+    // while their own deployment runs.
+    qdEnabled = 0;
+    suEnabled = 0;
 }
 
 void Weapon::deployQuake()

@@ -47,7 +47,8 @@ public:
     WeaponType type() const { return type_; }
     void setType(WeaponType type) { type_ = type; }
     // Starts a deployment of `type` from the node's position, rotation and
-    // speed, which the ship sets to its own first.
+    // speed, which the ship sets to its own first. A deployment still running
+    // ends there, its meshes hidden and its quake or speed-up switched off.
     void deploy();
     // One tick of the running deployment; nothing while disabled.
     void updateNode() override;
@@ -70,6 +71,7 @@ public:
 
 private:
     int32_t elapsed() const;
+    void endTakenOverDeployment();
     void deployQuake();
     void dropBomb();
     void launch(const char* sound);

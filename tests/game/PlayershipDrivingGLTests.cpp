@@ -194,6 +194,10 @@ TEST_F(PlayershipDrivingGLTest, SpeedupBoostsTheVelocityAndWidensTheView)
     // After the drag the velocity is 1 + 0.001 − 1/40, then boosted by 0.5 %.
     EXPECT_NEAR(ship.velocity().x, (1.0 + 0.001 - 1.0 / 40) * 1.005, 1e-6);
     EXPECT_FLOAT_EQ(scene->camera()->fov(), 60.0f);
+    // However the speed-up ends, the view goes back with it.
+    suEnabled = 0;
+    tick(ship);
+    EXPECT_FLOAT_EQ(scene->camera()->fov(), 45.0f);
     scene->camera()->setFov(45.0f);
     scene->camera()->updateProjection();
 }

@@ -374,6 +374,41 @@ TEST_F(WeaponGLTest, PlasmaBoltIsVisibleInFlight)
     EXPECT_LT(lit, kWindowWidth * kWindowHeight / 4) << "as a bolt, not over the whole window";
 }
 
+// ------------------------------------------------------------ one deployment at a time
+
+TEST_F(WeaponGLTest, ANewPowerupEndsTheOneStillRunningWithAllItShows)
+{
+    const struct {
+        WeaponType first;
+        int32_t ticksRunning;  // before the second is fired
+        WeaponType second;
+    } cases[] = {
+        {kMissile, 5, kThunderBomb},  {kThunderBomb, 10, kMissile}, {kQuakeDisruptor, 10, kMissile},
+        {kSpeedup, 60, kPlasmaBolt},  {kPlasmaBolt, 5, kQuakeDisruptor}, {kSpeedup, 60, kSpeedup},
+        {kMissile, 5, kMissile},
+    };
+    for (const auto& c : cases) {
+        deploy(c.first, {10, 3, 0}, {1.5f, 0, 0});
+        for (int32_t t = 0; t < c.ticksRunning; ++t)
+            nextTick();
+        ASSERT_TRUE(weapon->enabled()) << "type " << c.first << " still running";
+        deploy(c.second, {50, 3, 0}, {1.5f, 0, 0}, kFacingPlusX, frame + 1);
+        for (int t = 0; t < 5; ++t)
+            nextTick();
+        const std::string what = "type " + std::to_string(c.first) + " then " + std::to_string(c.second);
+        EXPECT_EQ(weapon->missile().enabled(), c.second == kMissile) << what;
+        EXPECT_EQ(weapon->bomb().enabled(), c.second == kThunderBomb) << what;
+        EXPECT_EQ(weapon->wps()->enabled(), c.second == kPlasmaBolt) << what;
+        EXPECT_EQ(qdEnabled, c.second == kQuakeDisruptor ? 1 : 0) << what;
+        EXPECT_EQ(suEnabled, c.second == kSpeedup ? 1 : 0) << what;
+        // Let the second run out before the next case.
+        for (int t = 0; t < 200 && weapon->enabled(); ++t)
+            nextTick();
+        weapon->setEnabled(false);
+        weapon->missile().setEnabled(false);
+    }
+}
+
 // ------------------------------------------------------------ rockets and mines
 
 TEST_F(WeaponGLTest, RocketsAndMinesOnlyEnableTheNode)
