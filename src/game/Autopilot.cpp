@@ -93,7 +93,7 @@ Autopilot::Keys Autopilot::decide() const
     const float bearing = bearingToTarget(forward, targetDistance);
     steer(keys, bearing, targetDistance);
     keys.up = wantsThrottle(bearing);
-    keys.space = ship_.hasPowerup() && wouldHit(forward);
+    keys.space = ship_.hasPowerup() && !deploymentRunning() && wouldHit(forward);
     return keys;
 }
 
@@ -142,6 +142,14 @@ bool Autopilot::wantsThrottle(float bearing) const
     if (std::fabs(bearing) > kThrottleOffAngle)
         return false;
     return flatLength(ship_.velocity()) < plan_.speedLimitAt(ship_.currpoint());
+}
+
+// Firing takes the weapon over from a deployment still playing out, which
+// then ends without the rest of its effect.
+bool Autopilot::deploymentRunning() const
+{
+    const Weapon* weapon = ship_.weapon();
+    return weapon && weapon->enabled();
 }
 
 bool Autopilot::wouldHit(Vector3D forward) const

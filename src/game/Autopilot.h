@@ -17,12 +17,13 @@ class Playership;
 // ship's code does the rest unchanged. It steers for a point ahead on the
 // track path, lifts the throttle before bends too tight for its speed and
 // while it points well away from the road ahead (which is also how it comes
-// off a wall), and fires a held power-up when it would hit. A missile or bolt
-// flies straight on and ends where the road leaves it, so it is fired only
-// when the shot, flown ahead update by update over `currentTrack`'s surface,
-// comes within reach of a lined-up computer ship where that ship's racing
-// line will have taken it at the pace it was last seen going. The first
-// driving key pressed on the keyboard hands the ship over for good.
+// off a wall), and fires a held power-up when it would hit and the last one
+// has played out. A missile or bolt flies straight on and ends where the road
+// leaves it, so it is fired only when the shot, flown ahead update by update
+// over `currentTrack`'s surface, comes within reach of a lined-up computer
+// ship where that ship's racing line will have taken it at the pace it was
+// last seen going. The first driving key pressed on the keyboard hands the
+// ship over for good.
 class Autopilot {
 public:
     // The driving keys held for one tick.
@@ -93,6 +94,7 @@ private:
     float bearingToTarget(Vector3D heading, float& targetDistance) const;
     void steer(Keys& keys, float bearing, float targetDistance) const;
     bool wantsThrottle(float bearing) const;
+    bool deploymentRunning() const;
     bool wouldHit(Vector3D heading) const;
     bool shotWouldHit(Vector3D heading) const;
     bool linedUp(const Enemyship& enemy, Vector3D heading) const;

@@ -314,6 +314,29 @@ TEST_F(AutopilotGLTest, ItsShotsHitTheMovingShipsTheyAreFiredAt)
     }
 }
 
+// Firing would take the weapon over and end what it still plays out.
+TEST_F(AutopilotGLTest, HoldsItsPowerUpWhileTheLastOneStillPlaysOut)
+{
+    for (const WeaponType type : {kMissile, kThunderBomb, kQuakeDisruptor, kPlasmaBolt, kSpeedup}) {
+        buildRace(kRingPoints, kRingRadius, 2.0f);
+        // Lined up 30 ahead, and with the second a crowd for the bomb and the quake.
+        addEnemy({float(kRingRadius) + 0.5f, 3, -30}, 22);
+        addEnemy({float(kRingRadius) + 5.0f, 3, -36}, 26);
+        auto weapon = std::make_unique<Weapon>();
+        player->setWeapon(weapon.get());
+        player->setHasPowerup(true);
+        player->setPowerupType(type);
+        auto autopilot = makeAutopilot();
+        EXPECT_FALSE(autopilot->decide().space) << "type " << type << " while a deployment runs";
+        weapon->setEnabled(false);
+        EXPECT_TRUE(autopilot->decide().space) << "type " << type << " once it has played out";
+        autopilot.reset();
+        player->setWeapon(nullptr);
+        enemies.clear();
+        drones.clear();
+    }
+}
+
 TEST_F(AutopilotGLTest, SparesEliminatedShipsAndWaitsForAStraightToSpeedUp)
 {
     buildRace(kRingPoints, kRingRadius, 2.0f);
