@@ -179,6 +179,11 @@ constexpr std::array<ReportedWeapon, 5> kReportedWeapons = {{
     {kSpeedup, "speedup", nullptr},
 }};
 
+std::vector<double> asNumbers(const std::vector<int32_t>& ticks)
+{
+    return std::vector<double>(ticks.begin(), ticks.end());
+}
+
 // Per power-up: how often the player fired it, when, and what it hit when.
 JsonObject weaponsReport()
 {
@@ -186,12 +191,9 @@ JsonObject weaponsReport()
     for (const ReportedWeapon& reported : kReportedWeapons) {
         const WeaponTally& tally = raceTally.weapon(reported.type);
         JsonObject entry;
-        entry.addInteger("fired", tally.fired);
+        entry.addInteger("fired", tally.fired).addNumbers("fired_ticks", asNumbers(tally.firedTicks));
         if (reported.hitsKey)
-            entry.addInteger(reported.hitsKey, tally.hits);
-        entry.addNumbers("fired_ticks", std::vector<double>(tally.firedTicks.begin(), tally.firedTicks.end()));
-        if (reported.hitsKey)
-            entry.addNumbers("hit_ticks", std::vector<double>(tally.hitTicks.begin(), tally.hitTicks.end()));
+            entry.addInteger(reported.hitsKey, tally.hits).addNumbers("hit_ticks", asNumbers(tally.hitTicks));
         weapons.addObject(reported.name, entry);
     }
     return weapons;
