@@ -3,6 +3,7 @@
 #include "game/PathPlan.h"
 #include "math/Vector3D.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,8 +17,13 @@ class Playership;
 // ship's code does the rest unchanged. It steers for a point ahead on the
 // track path, lifts the throttle before bends too tight for its speed and
 // while it points well away from the road ahead (which is also how it comes
-// off a wall), and fires a held power-up when it would hit. The first
-// driving key pressed on the keyboard hands the ship over for good.
+// off a wall), and fires a held power-up when it would hit and the last one
+// has played out. A missile or bolt flies straight on and ends where the road
+// leaves it, so it is fired only when the shot, flown ahead update by update
+// over `currentTrack`'s surface, comes within reach of a lined-up computer
+// ship where that ship's racing line will have taken it at the pace it was
+// last seen going. The first driving key pressed on the keyboard hands the
+// ship over for good.
 class Autopilot {
 public:
     // The driving keys held for one tick.
@@ -36,8 +42,11 @@ public:
     static constexpr float kThrottleOffAngle = 50.0f;
     // Missile and bolt: a computer ship this close ahead, units ...
     static constexpr float kShotRange = 80.0f;
-    // ... and within this distance of the line of fire, units.
+    // ... and within this distance of the line of fire, units, now and when
+    // the shot draws level with it.
     static constexpr float kShotWidth = 0.9f;
+    // A shot that needs more update ticks than this to draw level is not counted on.
+    static constexpr int32_t kShotTicks = 150;
     // Thunder bomb: ships within this many path points of the player.
     static constexpr int32_t kBombReach = 25;
     // Quake: ships between these path points ahead of the player.
@@ -57,16 +66,27 @@ public:
     Autopilot& operator=(const Autopilot&) = delete;
 
     // One tick: hands over if a driving key was pressed since the last one,
-    // otherwise replaces its keys in pressedKeys by this tick's decision.
+    // otherwise notes how far each computer ship came since the last tick
+    // and replaces its keys in pressedKeys by this tick's decision.
     void update();
     // It still drives the ship.
     bool driving() const { return driving_; }
-    // The keys it would hold for the ship's present state.
+    // The keys it would hold for the ship's present state; a computer ship
+    // not yet seen over a tick counts as standing.
     Keys decide() const;
     // The plan of the path it drives.
     const PathPlan& plan() const { return plan_; }
 
 private:
+    // Where a computer ship is from the shot, seen from above: on x and z,
+    // and along and to the right of the line of fire; world units.
+    struct Offset {
+        float dx = 0.0f;
+        float dz = 0.0f;
+        float ahead = 0.0f;
+        float aside = 0.0f;
+    };
+
     // The ship's direction of travel, or where it points when nearly
     // standing; level and of unit length.
     Vector3D heading() const;
@@ -74,8 +94,18 @@ private:
     float bearingToTarget(Vector3D heading, float& targetDistance) const;
     void steer(Keys& keys, float bearing, float targetDistance) const;
     bool wantsThrottle(float bearing) const;
+    bool deploymentRunning() const;
     bool wouldHit(Vector3D heading) const;
-    bool shotLinedUp(Vector3D heading) const;
+    bool shotWouldHit(Vector3D heading) const;
+    bool linedUp(const Enemyship& enemy, Vector3D heading) const;
+    int32_t shotTicksOverRoad(Vector3D launch) const;
+    bool drawsLevel(std::size_t slot, Vector3D launch, int32_t ticksOverRoad) const;
+    bool reachedInAnUpdate(std::size_t slot, Vector3D launch, int32_t ticksOverRoad) const;
+    bool lineOfFirePasses(std::size_t slot, Vector3D launch, int32_t ticksOverRoad) const;
+    Offset offsetAtUpdate(std::size_t slot, Vector3D launch, int32_t tick) const;
+    Vector3D predictedPosition(std::size_t slot, int32_t ticks) const;
+    float pace(std::size_t slot) const;
+    void watchEnemies();
     int shipsWithinPoints(int32_t nearest, int32_t farthest) const;
     bool onStraight() const;
     void releaseKeys();
@@ -86,5 +116,10 @@ private:
     const std::vector<Enemyship*>& enemies_;
     bool driving_ = true;
     uint64_t keyPressesSeen_;
+    // Per computer ship, by slot: its progress (laps × path points + index)
+    // at the last tick, and the path indices it came in that tick; NaN
+    // until it has been seen.
+    std::vector<float> lastProgress_;
+    std::vector<float> pace_;
     std::vector<std::string> heldKeys_;  // the entries it put into pressedKeys
 };

@@ -35,13 +35,15 @@ int32_t integerPart(float index)
 
 Enemyship::Enemyship(const std::string& name) : Octree(name) {}
 
-void Enemyship::hit()
+bool Enemyship::hit()
 {
     // An eliminated ship can still be struck (unseen); the tally is of the race.
-    if (!isHit_ && enabled_)
+    const bool counts = !isHit_ && enabled_;
+    if (counts)
         ++raceTally.shipsHit;
     isHit_ = true;
     hitFrame_ = frame;
+    return counts;
 }
 
 void Enemyship::updateNode()

@@ -25,8 +25,10 @@ public:
 
     // One tick of driving along the enemy path; see the steps in the source.
     void updateNode() override;
-    // Starts playing out a hit from the current `frame`; a hit during a hit restarts it.
-    void hit();
+    // Starts playing out a hit from the current `frame`; a hit during a hit
+    // restarts it. True when the hit counts in the race's tally: the ship
+    // was still racing and not already spinning.
+    bool hit();
 
     // A hit is being played out.
     bool isHit() const { return isHit_; }

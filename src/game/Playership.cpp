@@ -160,6 +160,12 @@ void Playership::firePowerup()
     }
     hasPowerup_ = false;
     ++raceTally.powerupsFired;
+    // Only a test sets a type outside the table; no bonus box hands one out.
+    if (powerupType_ < 0 || powerupType_ >= kWeaponTypeCount)
+        return;
+    WeaponTally& tally = raceTally.weapon(powerupType_);
+    ++tally.fired;
+    tally.firedTicks.push_back(frame);
 }
 
 void Playership::stepRamps()
@@ -197,8 +203,11 @@ void Playership::move()
         ::fire->setSize(horizontalSpeed);
     if (fire2)
         fire2->setSize(horizontalSpeed);
-    if (suEnabled) {
-        scene->camera()->setFov(kNormalFov + kSpeedupFovWidening * suSpeedup);
+    // Put back however the speed-up ended: one cut short by the next power-up
+    // leaves the view widened otherwise.
+    const float fov = suEnabled ? kNormalFov + kSpeedupFovWidening * suSpeedup : kNormalFov;
+    if (scene->camera()->fov() != fov) {
+        scene->camera()->setFov(fov);
         scene->camera()->updateProjection();
     }
     if (std::fabs(velocity_.x) < kRestingComponent)

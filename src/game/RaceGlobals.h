@@ -1,5 +1,9 @@
 #pragma once
 
+#include "game/WeaponType.h"
+
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +40,21 @@ extern FireParticlesystem* fire;
 // The second exhaust flame; null for ship models with a single engine.
 extern FireParticlesystem* fire2;
 
+// What the player did with one weapon type in the race so far.
+struct WeaponTally {
+    int32_t fired = 0;                // times the player fired it
+    int32_t hits = 0;                 // its share of shipsHit, or for the plasma bolt of shipsEliminated
+    std::vector<int32_t> firedTicks;  // the `frame` of each firing, in order
+    std::vector<int32_t> hitTicks;    // the `frame` of each hit, once per ship, in order
+
+    // Counts a hit by this weapon type in update tick `tick`.
+    void countHit(int32_t tick)
+    {
+        ++hits;
+        hitTicks.push_back(tick);
+    }
+};
+
 // What the player did in the race so far, kept for the run report. Counted
 // where it happens; the world assembly starts it from zero.
 struct RaceTally {
@@ -43,5 +62,10 @@ struct RaceTally {
     int32_t powerupsFired = 0;     // power-ups the player fired
     int32_t shipsHit = 0;          // hits that set a computer ship spinning
     int32_t shipsEliminated = 0;   // computer ships the plasma bolt took out
+    std::array<WeaponTally, kWeaponTypeCount> byWeapon;  // indexed by WeaponType
+
+    // The tally of weapon `type`, one of the WeaponType constants.
+    WeaponTally& weapon(WeaponType type) { return byWeapon[std::size_t(type)]; }
+    const WeaponTally& weapon(WeaponType type) const { return byWeapon[std::size_t(type)]; }
 };
 extern RaceTally raceTally;

@@ -16,6 +16,7 @@
 #include "game/RaceGlobals.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
+#include "game/WeaponType.h"
 #include "math/Random.h"
 #include "platform/Color.h"
 #include "platform/JsonObject.h"
@@ -160,6 +161,41 @@ constexpr Vector3D kSunPosition = {0.0f, 7000.0f, 0.0f};
 // Texels per side: the ship alone needs little; the world's casters are spread wide.
 constexpr int16_t kShipShadowMapSize = 512;
 constexpr int16_t kWorldShadowMapSize = 2048;
+
+// The power-ups a bonus box hands out, as the run report names them and
+// what it calls their effect on a computer ship; null for one that hits none.
+struct ReportedWeapon {
+    WeaponType type;
+    const char* name;
+    const char* hitsKey;
+};
+constexpr std::array<ReportedWeapon, 5> kReportedWeapons = {{
+    {kMissile, "missile", "hits"},
+    {kThunderBomb, "thunder_bomb", "hits"},
+    {kQuakeDisruptor, "quake_disruptor", "hits"},
+    {kPlasmaBolt, "plasma_bolt", "eliminations"},
+    {kSpeedup, "speedup", nullptr},
+}};
+
+std::vector<double> asNumbers(const std::vector<int32_t>& ticks)
+{
+    return std::vector<double>(ticks.begin(), ticks.end());
+}
+
+// Per power-up: how often the player fired it, when, and what it hit when.
+JsonObject weaponsReport()
+{
+    JsonObject weapons;
+    for (const ReportedWeapon& reported : kReportedWeapons) {
+        const WeaponTally& tally = raceTally.weapon(reported.type);
+        JsonObject entry;
+        entry.addInteger("fired", tally.fired).addNumbers("fired_ticks", asNumbers(tally.firedTicks));
+        if (reported.hitsKey)
+            entry.addInteger(reported.hitsKey, tally.hits).addNumbers("hit_ticks", asNumbers(tally.hitTicks));
+        weapons.addObject(reported.name, entry);
+    }
+    return weapons;
+}
 
 // The raced track's collision border, e.g. "track2border_collision" for trackNum 1.
 std::string borderCollisionName()
@@ -322,7 +358,8 @@ void Simulation::reportResults(JsonObject& results) const
         .addInteger("powerups_fired", raceTally.powerupsFired)
         .addInteger("ships_hit", raceTally.shipsHit)
         .addInteger("ships_eliminated", raceTally.shipsEliminated)
-        .addString("driver", !autopilot_ ? "player" : autopilot_->driving() ? "autopilot" : "player after autopilot");
+        .addString("driver", !autopilot_ ? "player" : autopilot_->driving() ? "autopilot" : "player after autopilot")
+        .addObject("weapons", weaponsReport());
 }
 
 void Simulation::createAutopilot()

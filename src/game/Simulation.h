@@ -64,7 +64,8 @@ public:
     // each once and in that order.
     std::optional<std::string> takeMoment() override;
     // The race so far: finished or not, placing, lap times, power-ups taken
-    // and fired, computer ships hit and eliminated, who drives.
+    // and fired, computer ships hit and eliminated, who drives, and per
+    // power-up type the firings and the ships it hit, with their ticks.
     void reportResults(JsonObject& results) const override;
 
     // Grid position of computer ship `slot` (0..7) on a line of `trackPoints` points.

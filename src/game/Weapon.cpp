@@ -52,8 +52,6 @@ constexpr float kSkimHeight = 3.0f;
 // below every track.
 constexpr float kProbeAbove = 10.0f;
 constexpr float kProbeBottomY = -10000.0f;
-// A ship within this distance on x and on z is hit; height is not compared.
-constexpr float kHitReach = 1.0f;
 // The bolt's sparks are drawn with this image; without it the bolt is invisible.
 constexpr const char* kBoltSprite = "plasma_sprite";
 constexpr const char* kBoltSpriteType = "png";
@@ -104,6 +102,8 @@ int32_t Weapon::elapsed() const
 
 void Weapon::deploy()
 {
+    if (enabled_)
+        endTakenOverDeployment();
     enabled_ = true;
     startFrame_ = frame;
     switch (type_) {
@@ -130,6 +130,20 @@ void Weapon::deploy()
     }
 }
 
+// The node plays one deployment at a time, so a new one ends the one still
+// running without its remaining effect; its mesh, sparks and published state
+// go with it instead of staying frozen for the rest of the race.
+void Weapon::endTakenOverDeployment()
+{
+    missile_->setEnabled(false);
+    bomb_->setEnabled(false);
+    enableBolt(false);
+    // The ship has set the new type already; these two are only ever on
+    // while their own deployment runs.
+    qdEnabled = 0;
+    suEnabled = 0;
+}
+
 void Weapon::deployQuake()
 {
     SoundPlayer::play("quake");
@@ -147,19 +161,31 @@ void Weapon::dropBomb()
     bomb_->setEnabled(true);
 }
 
-// Keeps the launch direction and adds kLaunchSpeedup to the ship's speed. A
-// ship standing still gives no direction: the shot then leaves along the
-// weapon's heading at kLaunchSpeedup.
 void Weapon::launch(const char* sound)
 {
     SoundPlayer::play(sound);
-    const float s = glmComputeVectorLength3f(&speed_.x);
-    if (s > 0.0f) {
-        glmMultVectorByScalar3f(&speed_.x, (s + kLaunchSpeedup) / s);
-    } else {
-        speed_ = getLookAt();
-        glmMultVectorByScalar3f(&speed_.x, kLaunchSpeedup);
-    }
+    speed_ = launchSpeed(speed_, getLookAt());
+}
+
+// Keeps the launch direction and adds kLaunchSpeedup to the ship's speed. A
+// ship standing still gives no direction: the shot then leaves along the
+// heading at kLaunchSpeedup.
+Vector3D Weapon::launchSpeed(Vector3D shipVelocity, Vector3D heading)
+{
+    const float s = glmComputeVectorLength3f(&shipVelocity.x);
+    Vector3D speed = s > 0.0f ? shipVelocity : heading;
+    glmMultVectorByScalar3f(&speed.x, s > 0.0f ? (s + kLaunchSpeedup) / s : kLaunchSpeedup);
+    return speed;
+}
+
+bool Weapon::skimPosition(Vector3D at, Vector3D& skim)
+{
+    const Vector3D surface = currentTrack->intersectWithLineStart(MakeVector3D(at.x, at.y + kProbeAbove, at.z),
+                                                                  MakeVector3D(at.x, kProbeBottomY, at.z));
+    if (isNoLineHit(surface))
+        return false;
+    skim = MakeVector3D(at.x, surface.y + kSkimHeight, at.z);
+    return true;
 }
 
 void Weapon::updateNode()
@@ -233,7 +259,8 @@ void Weapon::hitShipsNearTrackpoint(float trackpoint, int32_t range) const
     for (Enemyship* enemy : enemies) {
         if (std::abs(trackpointDistance(enemy->nearestTrackpoint(), trackpoint)) <= range) {
             SoundPlayer::play("weapnhit");
-            enemy->hit();
+            if (enemy->hit())
+                raceTally.weapon(type_).countHit(frame);
         }
     }
 }
@@ -244,14 +271,11 @@ void Weapon::hitShipsNearTrackpoint(float trackpoint, int32_t range) const
 void Weapon::updateFlight()
 {
     const Vector3D at = position_;
-    const Vector3D surface = currentTrack->intersectWithLineStart(MakeVector3D(at.x, at.y + kProbeAbove, at.z),
-                                                                  MakeVector3D(at.x, kProbeBottomY, at.z));
-    if (isNoLineHit(surface)) {
+    if (!skimPosition(at, position_)) {
         missile_->setEnabled(false);
         enabled_ = false;
         return;
     }
-    position_ = MakeVector3D(at.x, surface.y + kSkimHeight, at.z);
     if (wps_)
         wps_->setPosition(position_);
     missile_->setPosition(position_);
@@ -262,8 +286,10 @@ void Weapon::updateFlight()
             continue;
         if (type_ == kPlasmaBolt) {
             // A later bolt can pass through a ship already out; count it once.
-            if (enemy->enabled())
+            if (enemy->enabled()) {
                 ++raceTally.shipsEliminated;
+                raceTally.weapon(type_).countHit(frame);
+            }
             enemy->setEnabled(false);
             enableBolt(false);
             SoundPlayer::play("elemination");
@@ -271,7 +297,8 @@ void Weapon::updateFlight()
         } else {
             missile_->setEnabled(false);
             SoundPlayer::play("weapnhit");
-            enemy->hit();
+            if (enemy->hit())
+                raceTally.weapon(type_).countHit(frame);
         }
         enabled_ = false;
     }

@@ -20,6 +20,17 @@ class Weapon : public SceneNode {
 public:
     // Particles of the plasma bolt.
     static constexpr int32_t kBoltParticles = 1000;
+    // A missile or bolt hits a computer ship within this distance on x and
+    // on z of its own position; height is not compared. World units.
+    static constexpr float kHitReach = 1.0f;
+
+    // The speed a missile or bolt leaves with when the ship fires it moving
+    // at `shipVelocity` and pointing along `heading` (a unit vector).
+    static Vector3D launchSpeed(Vector3D shipVelocity, Vector3D heading);
+    // Where a missile or bolt at `at` skims this tick: above the track
+    // surface under it. False, leaving `skim` alone, when it has no surface
+    // under it (the shot then ends). Asks `currentTrack`.
+    static bool skimPosition(Vector3D at, Vector3D& skim);
 
     // init: the bolt's particles (disabled; none without their sprite image
     // "plasma_sprite", and the bolt then flies unseen), and a fixed-pipeline
@@ -36,7 +47,8 @@ public:
     WeaponType type() const { return type_; }
     void setType(WeaponType type) { type_ = type; }
     // Starts a deployment of `type` from the node's position, rotation and
-    // speed, which the ship sets to its own first.
+    // speed, which the ship sets to its own first. A deployment still running
+    // ends there, its meshes hidden and its quake or speed-up switched off.
     void deploy();
     // One tick of the running deployment; nothing while disabled.
     void updateNode() override;
@@ -59,6 +71,7 @@ public:
 
 private:
     int32_t elapsed() const;
+    void endTakenOverDeployment();
     void deployQuake();
     void dropBomb();
     void launch(const char* sound);

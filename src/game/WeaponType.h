@@ -14,3 +14,6 @@ constexpr WeaponType kThunderBomb = 3;     // a bomb dropped on the track
 constexpr WeaponType kQuakeDisruptor = 4;  // shakes the track under the other ships
 constexpr WeaponType kPlasmaBolt = 5;      // a straight plasma shot
 constexpr WeaponType kSpeedup = 6;         // a short boost of the player's own ship
+
+// Every weapon type is below this; tables indexed by type have this many entries.
+constexpr int kWeaponTypeCount = kSpeedup + 1;

@@ -2,13 +2,16 @@
 // over, the line it drives, where it lifts the throttle and when it fires.
 #include "game/Autopilot.h"
 
+#include "game/Weapon.h"
 #include "support/RaceFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -210,6 +213,125 @@ TEST_F(AutopilotGLTest, FiresAPowerUpOnlyWhenItWouldHit)
         player->setHasPowerup(false);
         EXPECT_FALSE(autopilot->decide().space) << c.what << ": nothing to fire";
         autopilot.reset();
+        enemies.clear();
+        drones.clear();
+    }
+}
+
+// A missile or bolt flies straight on and ends where the road does, while
+// the ship it was fired at keeps to its racing line at its own pace; a ship
+// seen over a tick must come within the weapon's reach in one of the shot's
+// updates (4 units apart here).
+TEST_F(AutopilotGLTest, HoldsAShotThatWouldNotReachItsTargetOverTheRoad)
+{
+    enum class Road { kStraight, kRing };
+    struct Case {
+        const char* what;
+        Road road;
+        float shipAt;       // straight: x of the ship; the ring: the ship is at point 0
+        float targetPoint;  // the computer ship's index on its racing line
+        bool moving;        // seen moving for one tick, or standing
+        bool fires;
+    };
+    // The straight's racing lines run on along +x to x = 700; its road ends at x = 600.
+    const Case cases[] = {
+        {"straight, moving ship 31 ahead", Road::kStraight, 100, 131, true, true},
+        {"straight, moving ship met only past the road's end", Road::kStraight, 510, 571, true, false},
+        {"straight, a ship standing where an update reaches it", Road::kStraight, 510, 570.5f, false, true},
+        {"straight, a ship standing between two updates", Road::kStraight, 510, 572, false, false},
+        {"ring, moving ship lined up 15 ahead follows the bend away", Road::kRing, 0, 8, true, false},
+        {"ring, the same ship standing", Road::kRing, 0, 8, false, true},
+    };
+    for (const Case& c : cases) {
+        for (const WeaponType type : {kMissile, kPlasmaBolt}) {
+            if (c.road == Road::kStraight) {
+                buildTrack(straightPath(700));
+                buildShip({c.shipAt, 3, 0}).setRotation({0, -90, 0});
+                player->setVelocity({2, 0, 0});
+            } else {
+                buildRace(kRingPoints, kRingRadius, 2.0f);
+            }
+            frame = kFirstRacingFrame;
+            Enemyship& target = addEnemy(currentTrack->positionAtIndex(uint16_t(c.targetPoint), 0), c.targetPoint);
+            player->setHasPowerup(true);
+            player->setPowerupType(type);
+            auto autopilot = makeAutopilot();
+            autopilot->update();
+            if (c.moving)
+                tick(target);
+            else
+                target.setPosition(currentTrack->interpolatedPositionAtIndexpositionAtIndex(c.targetPoint, 0));
+            autopilot->update();
+            EXPECT_EQ(autopilot->decide().space, c.fires) << c.what << ", type " << type;
+            autopilot.reset();
+            enemies.clear();
+            drones.clear();
+        }
+    }
+}
+
+// Whole ticks in the race's order: the autopilot, the player's ship, the
+// computer ship, then the weapon. The power-up comes after the first tick,
+// once the autopilot has seen the computer ship move. The shot closes on it
+// by about 2.5 units a tick, more than the 2 the weapon's reach spans, so a
+// shot fired at the wrong tick steps over it.
+TEST_F(AutopilotGLTest, ItsShotsHitTheMovingShipsTheyAreFiredAt)
+{
+    std::vector<std::pair<float, WeaponType>> cases;  // the computer ship's path point, the weapon
+    for (const float targetPoint : {131.0f, 138.0f, 145.0f, 152.0f, 160.0f, 175.0f})
+        for (const WeaponType type : {kMissile, kPlasmaBolt})
+            cases.emplace_back(targetPoint, type);
+    for (const auto& [targetPoint, type] : cases) {
+        buildTrack(straightPath(700));
+        buildShip({100, 3, 0}).setRotation({0, -90, 0});
+        player->setVelocity({2, 0, 0});
+        auto weapon = std::make_unique<Weapon>();
+        weapon->setEnabled(false);
+        player->setWeapon(weapon.get());
+        player->setPowerupType(type);
+        frame = kFirstRacingFrame;
+        raceTally = RaceTally{};
+        Enemyship& target =
+            addEnemy(currentTrack->interpolatedPositionAtIndexpositionAtIndex(targetPoint, 0), targetPoint);
+        auto autopilot = makeAutopilot();
+        for (int t = 0; t < 150 && raceTally.weapon(type).hits == 0; ++t) {
+            if (t == 1)
+                player->setHasPowerup(true);
+            autopilot->update();
+            ++frame;
+            player->update();
+            target.update();
+            weapon->update();
+        }
+        EXPECT_EQ(raceTally.weapon(type).fired, 1) << "type " << type << ", ship at " << targetPoint;
+        EXPECT_EQ(raceTally.weapon(type).hits, 1) << "type " << type << ", ship at " << targetPoint;
+        EXPECT_TRUE(type == kMissile ? target.isHit() : !target.enabled()) << "type " << type;
+        autopilot.reset();
+        player->setWeapon(nullptr);
+        weapon.reset();
+        enemies.clear();
+        drones.clear();
+    }
+}
+
+// Firing would take the weapon over and end what it still plays out.
+TEST_F(AutopilotGLTest, HoldsItsPowerUpWhileTheLastOneStillPlaysOut)
+{
+    for (const WeaponType type : {kMissile, kThunderBomb, kQuakeDisruptor, kPlasmaBolt, kSpeedup}) {
+        buildRace(kRingPoints, kRingRadius, 2.0f);
+        // Lined up 30 ahead, and with the second a crowd for the bomb and the quake.
+        addEnemy({float(kRingRadius) + 0.5f, 3, -30}, 22);
+        addEnemy({float(kRingRadius) + 5.0f, 3, -36}, 26);
+        auto weapon = std::make_unique<Weapon>();
+        player->setWeapon(weapon.get());
+        player->setHasPowerup(true);
+        player->setPowerupType(type);
+        auto autopilot = makeAutopilot();
+        EXPECT_FALSE(autopilot->decide().space) << "type " << type << " while a deployment runs";
+        weapon->setEnabled(false);
+        EXPECT_TRUE(autopilot->decide().space) << "type " << type << " once it has played out";
+        autopilot.reset();
+        player->setWeapon(nullptr);
         enemies.clear();
         drones.clear();
     }

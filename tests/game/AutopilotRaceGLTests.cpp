@@ -6,6 +6,7 @@
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
 #include "game/Simulation.h"
+#include "game/WeaponType.h"
 #include "platform/Keyboard.h"
 #include "platform/JsonObject.h"
 #include "platform/Preferences.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -117,8 +119,22 @@ TEST_P(AutopilotRaceGLTest, FinishesThreeLapsWithoutGettingStuck)
     JsonObject results;
     simulation_->reportResults(results);
     const std::string report = results.text();
-    for (const char* member : {"\"finished\": true", "\"laps_completed\": 3", "\"driver\": \"autopilot\""})
+    for (const char* member : {"\"finished\": true", "\"laps_completed\": 3", "\"driver\": \"autopilot\"",
+                               "\"weapons\": {"})
         EXPECT_NE(report.find(member), std::string::npos) << member << " in " << report;
+    // Every firing and every counted hit belongs to exactly one weapon type.
+    int32_t fired = 0;
+    for (const WeaponTally& tally : raceTally.byWeapon) {
+        fired += tally.fired;
+        EXPECT_EQ(tally.firedTicks.size(), std::size_t(tally.fired));
+        EXPECT_EQ(tally.hitTicks.size(), std::size_t(tally.hits));
+    }
+    EXPECT_EQ(fired, raceTally.powerupsFired);
+    EXPECT_EQ(raceTally.weapon(kMissile).hits + raceTally.weapon(kThunderBomb).hits +
+                  raceTally.weapon(kQuakeDisruptor).hits,
+              raceTally.shipsHit);
+    EXPECT_EQ(raceTally.weapon(kPlasmaBolt).hits, raceTally.shipsEliminated);
+    EXPECT_EQ(raceTally.weapon(kSpeedup).hits, 0);
     std::printf(" s; power-ups %d taken, %d fired; %d hits, %d eliminated\n", raceTally.powerupsTaken,
                 raceTally.powerupsFired, raceTally.shipsHit, raceTally.shipsEliminated);
 }

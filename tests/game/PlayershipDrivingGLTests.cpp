@@ -194,6 +194,10 @@ TEST_F(PlayershipDrivingGLTest, SpeedupBoostsTheVelocityAndWidensTheView)
     // After the drag the velocity is 1 + 0.001 − 1/40, then boosted by 0.5 %.
     EXPECT_NEAR(ship.velocity().x, (1.0 + 0.001 - 1.0 / 40) * 1.005, 1e-6);
     EXPECT_FLOAT_EQ(scene->camera()->fov(), 60.0f);
+    // However the speed-up ends, the view goes back with it.
+    suEnabled = 0;
+    tick(ship);
+    EXPECT_FLOAT_EQ(scene->camera()->fov(), 45.0f);
     scene->camera()->setFov(45.0f);
     scene->camera()->updateProjection();
 }
@@ -548,6 +552,13 @@ TEST_F(PlayershipDrivingGLTest, SpaceFiresTheHeldPowerupFromTheShip)
     const int32_t fired = frame;
     tick(ship);
     EXPECT_EQ(weapon->startFrame(), fired) << "space without a power-up fires nothing";
+    EXPECT_EQ(raceTally.powerupsFired, 1);
+    for (WeaponType type = 0; type < kWeaponTypeCount; ++type) {
+        const WeaponTally& tally = raceTally.weapon(type);
+        EXPECT_EQ(tally.fired, type == kMissile ? 1 : 0) << "type " << type;
+        EXPECT_EQ(tally.firedTicks, type == kMissile ? std::vector<int32_t>{fired} : std::vector<int32_t>{})
+            << "type " << type;
+    }
 }
 
 // ------------------------------------------------------------ placing

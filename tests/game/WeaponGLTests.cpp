@@ -53,6 +53,14 @@ protected:
     // The weapon's update in the next tick.
     void nextTick() { tick(*weapon); }
     int32_t elapsed() const { return frame - weapon->startFrame(); }
+    // The race tally's hits of every weapon type, indexed by type.
+    static std::vector<int32_t> hitsByWeapon()
+    {
+        std::vector<int32_t> hits;
+        for (const WeaponTally& tally : raceTally.byWeapon)
+            hits.push_back(tally.hits);
+        return hits;
+    }
 
     std::unique_ptr<Weapon> weapon;
 };
@@ -131,6 +139,8 @@ TEST_F(WeaponGLTest, ThunderBombHitsEveryShipWithin39PointsAfter81Ticks)
         }
     }
     EXPECT_EQ(raceTally.shipsHit, 2) << "the race's tally leaves out the eliminated ship";
+    EXPECT_EQ(hitsByWeapon(), (std::vector<int32_t>{0, 0, 0, 2, 0, 0, 0})) << "both hits are the bomb's";
+    EXPECT_EQ(raceTally.weapon(kThunderBomb).hitTicks, (std::vector<int32_t>{start + 81, start + 81}));
 }
 
 TEST_F(WeaponGLTest, ThunderFlashFadesInAndOutOverTheWholeWindow)
@@ -213,6 +223,10 @@ TEST_F(WeaponGLTest, QuakeEndsAfterElapsed60AndHitsShipsItPasses)
     EXPECT_TRUE(late.isHit());
     EXPECT_EQ(late.hitFrame(), start + 60);
     EXPECT_FALSE(beyond.isHit());
+    EXPECT_EQ(raceTally.shipsHit, 2) << "a ship hit in three ticks counts once";
+    EXPECT_EQ(hitsByWeapon(), (std::vector<int32_t>{0, 0, 0, 0, 2, 0, 0})) << "both hits are the quake's";
+    EXPECT_EQ(raceTally.weapon(kQuakeDisruptor).hitTicks, (std::vector<int32_t>{start, start + 60}))
+        << "each ship when it is first struck";
 }
 
 // ------------------------------------------------------------ speed-up
@@ -266,6 +280,8 @@ TEST_F(WeaponGLTest, MissileSkimsTheTrackTwoUnitsPerTickFasterThanTheShip)
     EXPECT_FALSE(second.isHit());
     EXPECT_FALSE(weapon->missile().enabled());
     EXPECT_NEAR(weapon->missile().position().x, 31.0f, kTolerance);
+    EXPECT_EQ(raceTally.shipsHit, 1);
+    EXPECT_EQ(hitsByWeapon(), (std::vector<int32_t>{0, 0, 1, 0, 0, 0, 0})) << "the hit is the missile's";
 }
 
 TEST_F(WeaponGLTest, MissileFromAStandingShipLeavesAlongItsHeading)
@@ -307,6 +323,8 @@ TEST_F(WeaponGLTest, PlasmaBoltEliminatesEveryShipItReachesInOneUpdate)
     EXPECT_FALSE(weapon->wps()->enabled());
     EXPECT_EQ(tmpMsg->text, "Eliminated Enemy!");
     EXPECT_EQ(raceTally.shipsEliminated, 2);
+    EXPECT_EQ(raceTally.shipsHit, 0);
+    EXPECT_EQ(hitsByWeapon(), (std::vector<int32_t>{0, 0, 0, 0, 0, 2, 0})) << "the eliminations are the bolt's";
 
     // A second bolt through the same wreck takes nobody else out of the race.
     deploy(kPlasmaBolt, {10, 3, 0}, {1.5f, 0, 0});
@@ -314,6 +332,7 @@ TEST_F(WeaponGLTest, PlasmaBoltEliminatesEveryShipItReachesInOneUpdate)
         nextTick();
     EXPECT_FALSE(left.enabled());
     EXPECT_EQ(raceTally.shipsEliminated, 2);
+    EXPECT_EQ(raceTally.weapon(kPlasmaBolt).hits, 2);
 }
 
 TEST_F(WeaponGLTest, PlasmaBoltWithoutItsSparksStillEliminates)
@@ -353,6 +372,41 @@ TEST_F(WeaponGLTest, PlasmaBoltIsVisibleInFlight)
         lit += pixels[i] > 100 ? 1 : 0;
     EXPECT_GT(lit, 50) << "the bolt's sparks are drawn";
     EXPECT_LT(lit, kWindowWidth * kWindowHeight / 4) << "as a bolt, not over the whole window";
+}
+
+// ------------------------------------------------------------ one deployment at a time
+
+TEST_F(WeaponGLTest, ANewPowerupEndsTheOneStillRunningWithAllItShows)
+{
+    const struct {
+        WeaponType first;
+        int32_t ticksRunning;  // before the second is fired
+        WeaponType second;
+    } cases[] = {
+        {kMissile, 5, kThunderBomb},  {kThunderBomb, 10, kMissile}, {kQuakeDisruptor, 10, kMissile},
+        {kSpeedup, 60, kPlasmaBolt},  {kPlasmaBolt, 5, kQuakeDisruptor}, {kSpeedup, 60, kSpeedup},
+        {kMissile, 5, kMissile},
+    };
+    for (const auto& c : cases) {
+        deploy(c.first, {10, 3, 0}, {1.5f, 0, 0});
+        for (int32_t t = 0; t < c.ticksRunning; ++t)
+            nextTick();
+        ASSERT_TRUE(weapon->enabled()) << "type " << c.first << " still running";
+        deploy(c.second, {50, 3, 0}, {1.5f, 0, 0}, kFacingPlusX, frame + 1);
+        for (int t = 0; t < 5; ++t)
+            nextTick();
+        const std::string what = "type " + std::to_string(c.first) + " then " + std::to_string(c.second);
+        EXPECT_EQ(weapon->missile().enabled(), c.second == kMissile) << what;
+        EXPECT_EQ(weapon->bomb().enabled(), c.second == kThunderBomb) << what;
+        EXPECT_EQ(weapon->wps()->enabled(), c.second == kPlasmaBolt) << what;
+        EXPECT_EQ(qdEnabled, c.second == kQuakeDisruptor ? 1 : 0) << what;
+        EXPECT_EQ(suEnabled, c.second == kSpeedup ? 1 : 0) << what;
+        // Let the second run out before the next case.
+        for (int t = 0; t < 200 && weapon->enabled(); ++t)
+            nextTick();
+        weapon->setEnabled(false);
+        weapon->missile().setEnabled(false);
+    }
 }
 
 // ------------------------------------------------------------ rockets and mines
