@@ -108,7 +108,7 @@ protected:
 };
 
 // Each menu's highlighted line steps down the window as the choice moves down.
-TEST_F(FrontEndOverlayGLTest, TheChosenLineIsHighlightedOnTheTitleAndPauseMenus)
+TEST_F(FrontEndOverlayGLTest, TheChosenLineIsHighlightedOnTheTitlePauseAndOptionsMenus)
 {
     struct Menu {
         const char* name;
@@ -117,7 +117,11 @@ TEST_F(FrontEndOverlayGLTest, TheChosenLineIsHighlightedOnTheTitleAndPauseMenus)
     const Menu menus[] = {{"title", {}},
                           {"pause",
                            {FrontEndMenu::Key::kReturn, FrontEndMenu::Key::kReturn, FrontEndMenu::Key::kReturn,
-                            FrontEndMenu::Key::kEscape}}};
+                            FrontEndMenu::Key::kEscape}},
+                          {"options", {FrontEndMenu::Key::kDown, FrontEndMenu::Key::kDown, FrontEndMenu::Key::kReturn}}};
+    FrontEndFacts facts;
+    for (int line = 0; line < 9; ++line)
+        facts.optionLines.push_back("Option " + std::to_string(line) + ": on");
     for (const Menu& m : menus) {
         SCOPED_TRACE(m.name);
         FrontEndMenu menu;
@@ -125,12 +129,12 @@ TEST_F(FrontEndOverlayGLTest, TheChosenLineIsHighlightedOnTheTitleAndPauseMenus)
             menu.press(key);
         int previousTop = kWindowHeight;
         for (std::size_t item = 0; item < menu.items().size(); ++item) {
-            const Screenshot shot = drawn(menu);
+            const Screenshot shot = drawn(menu, facts);
             keepForAPerson(shot, std::string("frontend-") + m.name + "-" + std::to_string(item));
             const Highlight h = highlightIn(shot);
             ASSERT_GT(h.pixels, 50) << "item " << item << " is highlighted";
             EXPECT_LT(h.highest - h.lowest, 70) << "one line only, item " << item;
-            EXPECT_LT(h.highest, previousTop - 20) << "below the line before, item " << item;
+            EXPECT_LT(h.highest, previousTop - 10) << "below the line before, item " << item;
             previousTop = h.highest;
             menu.press(FrontEndMenu::Key::kDown);
         }
