@@ -244,13 +244,14 @@ FinishReach finishReach(float fovDegrees)
     return {float(ury / 2.0 / viewHeight), float((ury / 2.0 - lly) / viewHeight)};
 }
 
-// The separation a + b·s of two edges (window pixels at layout scale s):
-// the largest s in (0, 1] at which it reaches `clearance`, or 0 for none.
-float largestScaleClearing(float a, float b, float clearance)
+// The separation a + b·s of two edges less the clearance (window pixels at
+// layout scale s): the largest s in (0, 1] at which it is not negative, or 0
+// for none.
+float largestScaleClearing(float a, float b)
 {
     if (b < 0.0f)
-        return std::min(1.0f, std::max(0.0f, (a - clearance) / -b));
-    return a + b >= clearance ? 1.0f : 0.0f;
+        return std::min(1.0f, std::max(0.0f, a / -b));
+    return a + b >= 0.0f ? 1.0f : 0.0f;
 }
 
 // The four ways two boxes can be apart (left of, right of, below, above),
@@ -351,6 +352,11 @@ std::vector<LayoutBox> layoutBoxes(float windowWidth, float windowHeight, float 
     };
 }
 
+float layoutClearance(float scale)
+{
+    return kLayoutClearanceWindowPixels + kLayoutClearanceLayoutPixels * scale;
+}
+
 bool mustBeClear(const LayoutBox& a, const LayoutBox& b)
 {
     const auto is = [](const LayoutBox& box, const char* name) { return std::string(box.name) == name; };
@@ -358,8 +364,9 @@ bool mustBeClear(const LayoutBox& a, const LayoutBox& b)
     return !bothCentred;
 }
 
-// Each separation is affine in the scale, so the boxes at scales 0 and 1
-// give it exactly; a pair is clear at the best of its four separations.
+// Each separation and the clearance are affine in the scale, so the boxes at
+// scales 0 and 1 give them exactly; a pair is clear at the best of its four
+// separations.
 float readableLayoutScale(float windowWidth, float windowHeight, const LayoutExtents& extents)
 {
     const std::vector<LayoutBox> atZero = layoutBoxes(windowWidth, windowHeight, 0.0f, extents);
@@ -373,7 +380,8 @@ float readableLayoutScale(float windowWidth, float windowHeight, const LayoutExt
             const std::array<float, 4> one = separations(atOne[i], atOne[j]);
             float pairScale = 0.0f;
             for (std::size_t k = 0; k < a.size(); ++k)
-                pairScale = std::max(pairScale, largestScaleClearing(a[k], one[k] - a[k], kLayoutClearancePixels));
+                pairScale = std::max(pairScale, largestScaleClearing(a[k] - layoutClearance(0.0f),
+                                                                     one[k] - a[k] - kLayoutClearanceLayoutPixels));
             scale = std::min(scale, pairScale);
         }
     }

@@ -90,11 +90,16 @@ std::vector<LayoutBox> layoutBoxes(float windowWidth, float windowHeight, float 
 // Whether two of layoutBoxes must stay apart: the message and the finishing
 // line are both centred by rule and may meet.
 bool mustBeClear(const LayoutBox& a, const LayoutBox& b);
+// Layout pixels kept free between two texts of the readable layout: half the
+// face's height, two word spaces, so that two lines never read as one.
+constexpr float kLayoutClearanceLayoutPixels = 32.0f;
+// Window pixels kept free besides, for the letters' anti-aliased edges.
+constexpr float kLayoutClearanceWindowPixels = 2.0f;
+// The clearance at layout scale `scale`, window pixels.
+float layoutClearance(float scale);
 // The largest layout scale, at most 1, at which every two boxes that must be
-// clear are at least kLayoutClearancePixels apart in the window.
+// clear are at least layoutClearance apart in the window.
 float readableLayoutScale(float windowWidth, float windowHeight, const LayoutExtents& extents);
-// Window pixels kept free between two texts of the readable layout.
-constexpr float kLayoutClearancePixels = 4.0f;
 
 // The lap table's header.
 std::string lapHeaderText();

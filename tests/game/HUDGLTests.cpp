@@ -633,8 +633,6 @@ TEST_F(HUDGLTest, MessageShowsForLessThanOneSecondOfWallClock)
 // The game's own font (Arial.ttf links to it when installed), narrower than
 // the fixture's DejaVu Sans.
 constexpr const char* kGameFont = "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf";
-// Whole pixels that must lie between two lines' drawn boxes.
-constexpr int kClearPixels = 1;
 // A line of the 64-pixel face, capitals to descenders, is less tall than this.
 constexpr int kLineHeight = 80;
 
@@ -696,11 +694,10 @@ private:
     bool complete_ = false;
 };
 
-// Whether two drawn boxes have at least kClearPixels between them.
-bool clearOfEachOther(const Extent& a, const Extent& b)
+// Whether two drawn boxes have at least `gap` whole pixels between them.
+bool clearOfEachOther(const Extent& a, const Extent& b, int gap)
 {
-    return b.minX - a.maxX > kClearPixels || a.minX - b.maxX > kClearPixels || b.minY - a.maxY > kClearPixels ||
-           a.minY - b.maxY > kClearPixels;
+    return b.minX - a.maxX > gap || a.minX - b.maxX > gap || b.minY - a.maxY > gap || a.minY - b.maxY > gap;
 }
 
 // The drawn pixels of `shot` split at the window's middle row and at column
@@ -719,14 +716,17 @@ Split splitAt(const Screenshot& shot, int splitX)
     return split;
 }
 
-// Every pair of the named boxes is clear, each box found.
-void expectPairwiseClear(const std::vector<std::pair<std::string, Extent>>& lines, const std::string& where)
+// Every pair of the named boxes is the layout's clearance at `scale` apart,
+// less the glyphs' overshoot of their measured boxes; each box found.
+void expectPairwiseClear(const std::vector<std::pair<std::string, Extent>>& lines, float scale,
+                         const std::string& where)
 {
+    const int gap = int(HUDModel::layoutClearance(scale)) - kPixelTolerance;
     for (const auto& [name, extent] : lines)
         EXPECT_FALSE(extent.empty()) << where << ": " << name << " not drawn";
     for (std::size_t i = 0; i < lines.size(); ++i)
         for (std::size_t j = i + 1; j < lines.size(); ++j)
-            EXPECT_TRUE(clearOfEachOther(lines[i].second, lines[j].second))
+            EXPECT_TRUE(clearOfEachOther(lines[i].second, lines[j].second, gap))
                 << where << ": " << lines[i].first << " (" << lines[i].second << ") meets " << lines[j].first << " ("
                 << lines[j].second << ")";
 }
@@ -815,7 +815,7 @@ TEST_F(HUDGLTest, ReadableLayoutKeepsEveryLineClearOfTheOthers)
                                  {"power-up", powerup},
                                  {"frame rate", frameRate},
                                  {"message", message}},
-                                where);
+                                scale, where);
 
             // Lap 3 running until the finish reads as the finished table: the
             // finish adds the 3D line alone.
@@ -833,7 +833,7 @@ TEST_F(HUDGLTest, ReadableLayoutKeepsEveryLineClearOfTheOthers)
             expectPairwiseClear({{"lap table", table.aboveLeft},
                                  {"finishing line", finishingLine},
                                  {"power-up", powerupAtTheEnd}},
-                                where + ", finished");
+                                scale, where + ", finished");
         }
     }
 }

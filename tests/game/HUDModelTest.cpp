@@ -171,8 +171,9 @@ float clearance(const HUDModel::LayoutBox& a, const HUDModel::LayoutBox& b)
     return std::max({b.left - a.right, a.left - b.right, b.bottom - a.top, a.bottom - b.top});
 }
 
-// The closest two boxes that must be clear come, in window pixels.
-float closestPair(float width, float height, float scale, const HUDModel::LayoutExtents& extents)
+// How much more than the clearance the closest two boxes that must be clear
+// are apart, window pixels: negative when they come too close.
+float slack(float width, float height, float scale, const HUDModel::LayoutExtents& extents)
 {
     const std::vector<HUDModel::LayoutBox> boxes = HUDModel::layoutBoxes(width, height, scale, extents);
     float closest = 1e9f;
@@ -180,7 +181,7 @@ float closestPair(float width, float height, float scale, const HUDModel::Layout
         for (std::size_t j = i + 1; j < boxes.size(); ++j)
             if (HUDModel::mustBeClear(boxes[i], boxes[j]))
                 closest = std::min(closest, clearance(boxes[i], boxes[j]));
-    return closest;
+    return closest - HUDModel::layoutClearance(scale);
 }
 
 TEST(HUDModelTest, ReadableScaleShrinksTheLayoutJustEnoughForEveryPairToClear)
@@ -193,29 +194,29 @@ TEST(HUDModelTest, ReadableScaleShrinksTheLayoutJustEnoughForEveryPairToClear)
         HUDModel::LayoutExtents extents;
         float scale;
     };
-    // Power-up against speed: 20 + 750 and 370 − 3 layout pixels must fit
-    // into the window less the 4-pixel clearance: s = (W − 4) / 1137. The
-    // lap table's lowest row (260 + 1 below the top) over the finishing line
-    // (56.5 % of the height): s = (0.435 H − 4) / 261. The frame rate (from
-    // 100 − 600 right of the centre) against the position (306 left of the
-    // right edge): s = (W / 2 − 4) / 806.
+    // The clearance is 2 window pixels and 32 layout pixels. Power-up against
+    // speed: 20 + 750 and 370 − 3 layout pixels and the clearance must fit
+    // into the window: s = (W − 2) / 1169. The lap table's lowest row (260 + 1
+    // below the top) over the finishing line (56.5 % of the height):
+    // s = (0.435 H − 2) / 293. The frame rate (from 100 − 600 right of the
+    // centre) against the position (306 left of the right edge):
+    // s = (W / 2 − 2) / 838.
     const Case cases[] = {
         {"the window it was made for", 1280, 1024, typicalExtents(), 1.0f},
-        {"1024×768: power-up against speed", 1024, 768, typicalExtents(), 1020.0f / 1137.0f},
-        {"800×600: power-up against speed", 800, 600, typicalExtents(), 796.0f / 1137.0f},
-        {"640×480: power-up against speed", 640, 480, typicalExtents(), 636.0f / 1137.0f},
-        {"320×240: power-up against speed", 320, 240, typicalExtents(), 316.0f / 1137.0f},
+        {"1024×768: power-up against speed", 1024, 768, typicalExtents(), 1022.0f / 1169.0f},
+        {"800×600: power-up against speed", 800, 600, typicalExtents(), 798.0f / 1169.0f},
+        {"640×480: power-up against speed", 640, 480, typicalExtents(), 638.0f / 1169.0f},
+        {"320×240: power-up against speed", 320, 240, typicalExtents(), 318.0f / 1169.0f},
         {"1920×1080: room for all", 1920, 1080, typicalExtents(), 1.0f},
-        {"1920×400: lap table against the finishing line", 1920, 400, typicalExtents(), (174.0f - 4.0f) / 261.0f},
-        {"1280×1024, a wide frame rate: against the position", 1280, 1024, wideFrameRate, 636.0f / 806.0f},
+        {"1920×400: lap table against the finishing line", 1920, 400, typicalExtents(), (174.0f - 2.0f) / 293.0f},
+        {"1280×1024, a wide frame rate: against the position", 1280, 1024, wideFrameRate, 638.0f / 838.0f},
     };
     for (const Case& c : cases) {
         const float scale = HUDModel::readableLayoutScale(c.width, c.height, c.extents);
         EXPECT_NEAR(scale, c.scale, 1e-4f) << c.name;
-        EXPECT_GE(closestPair(c.width, c.height, scale, c.extents), HUDModel::kLayoutClearancePixels - 1e-3f)
-            << c.name << ": every pair clear";
+        EXPECT_GE(slack(c.width, c.height, scale, c.extents), -1e-3f) << c.name << ": every pair clear";
         if (scale < 1.0f) {
-            EXPECT_LT(closestPair(c.width, c.height, scale * 1.01f, c.extents), HUDModel::kLayoutClearancePixels)
+            EXPECT_LT(slack(c.width, c.height, scale * 1.01f, c.extents), 0.0f)
                 << c.name << ": no larger scale would do";
         }
     }
