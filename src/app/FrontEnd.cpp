@@ -255,6 +255,8 @@ void FrontEnd::buildRace(int track, int ship, bool driveByComputer)
     scene->reshape(ReshapeSize{windowWidth_, windowHeight_});
     if (driveByComputer && !menu_.playerRaceOnScreen())
         hideTheDisplay();
+    else
+        makeTheDisplayReadable();
     finishedAtTick_.reset();
     if (recorder_)
         recorder_->startNewRace();
@@ -268,6 +270,18 @@ void FrontEnd::hideTheDisplay() const
     std::vector<SceneNode*> objects = scene->objects();
     objects.erase(std::remove(objects.begin(), objects.end(), hud), objects.end());
     scene->setObjects(objects);
+}
+
+// The display's lines were placed for a 1280×1024 window; in a smaller one
+// they would run into each other, so the whole 2D layout shrinks just enough
+// for its longest texts to stay apart. The camera's own field of view is the
+// narrowest a race uses, so the finishing line is never larger than measured.
+void FrontEnd::makeTheDisplayReadable() const
+{
+    if (!hud)
+        return;
+    const HUDModel::LayoutExtents extents = hud->layoutExtents(cameraFov_);
+    hud->setLayoutScale(HUDModel::readableLayoutScale(float(windowWidth_), float(windowHeight_), extents));
 }
 
 RaceResults FrontEnd::resultsOfTheRace() const

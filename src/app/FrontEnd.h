@@ -65,6 +65,7 @@ private:
     void startPlayerRace();
     void buildRace(int track, int ship, bool driveByComputer);
     void hideTheDisplay() const;
+    void makeTheDisplayReadable() const;
     void nameTheWindow();
     static std::string windowCaption(FrontEndMenu::Screen screen);
     RaceResults resultsOfTheRace() const;

@@ -17,6 +17,8 @@
 #include <FTGL/ftgl.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -57,10 +59,25 @@ constexpr double kSpeedPerFireSize = 45.0;
 constexpr int kLaps = 3;
 // The ship's `round` once all laps are done.
 
+// The longest texts the readable layout makes room for: three-digit speeds,
+// frame rates and lap seconds, and the most racers a race has (eight
+// computer ships and the player).
+constexpr double kLongestSpeed = 999.9;
+constexpr float kLongestFrameRate = 999.9f;
+constexpr double kLongestLapSeconds = 999.9;
+constexpr int16_t kMostRacers = 9;
+// The race's own messages (the wrong way, an enemy eliminated): capitals and
+// descenders, as tall and as deep as a message gets.
+constexpr const char* kSampleMessages[] = {"Wrong Way!", "Eliminated Enemy!"};
+// Below this the texts are unreadable anyway; a window too small for any
+// scale to separate its texts keeps it.
+constexpr float kSmallestLayoutScale = 1.0f / 16.0f;
+
 // Countdown depths in eye-space world units (negative: in front of the viewer).
 constexpr int kCountdownRecedePerStep = 7;
 constexpr int kCountdownDeepest = -500;  // at or past this the next entry starts
 constexpr float kFinishDepth = -1000.0f;
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 // Colours as signed-byte components (127 is full intensity).
 constexpr GLbyte kTextFace = 100;    // grey letters
@@ -148,15 +165,15 @@ Standing readStanding()
     return standing;
 }
 
-// The text drawing works in window pixels: an orthographic projection the
-// size of the window, no depth test, no lighting.
-void begin2D()
+// The text drawing works in layout pixels: an orthographic projection of
+// the given size (the window's at layout scale 1), no depth test, no lighting.
+void begin2D(float layoutWidth, float layoutHeight)
 {
     glDisable(GL_LIGHTING);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    gluOrtho2D(0.0, width, 0.0, height);
+    gluOrtho2D(0.0, layoutWidth, 0.0, layoutHeight);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -181,14 +198,67 @@ void drawAt(const std::optional<std::string>& text, HUDModel::WindowPoint point)
         renderString(*text, point.x, point.y);
 }
 
-void drawMessage()
+void drawMessage(float layoutWidth, float layoutHeight)
 {
     const std::optional<std::string> text = HUDModel::messageText(tmpMsg.get(), WallClock::now());
     if (!text)
         return;
     float llx, lly, llz, urx, ury, urz;
     font->BBox(text->c_str(), llx, lly, llz, urx, ury, urz);
-    drawAt(text, HUDModel::messagePoint(width, height, urx - llx, ury - lly));
+    drawAt(text, HUDModel::messagePoint(layoutWidth, layoutHeight, urx - llx, ury - lly));
+}
+
+HUDModel::TextExtent flatExtent(const std::string& text)
+{
+    float llx, lly, llz, urx, ury, urz;
+    font->BBox(text.c_str(), llx, lly, llz, urx, ury, urz);
+    return {llx, lly, urx, ury};
+}
+
+// The box holding every one of `texts`.
+template <typename Texts>
+HUDModel::TextExtent flatExtentOfAll(const Texts& texts)
+{
+    HUDModel::TextExtent all = flatExtent(*std::begin(texts));
+    for (const auto& text : texts)
+        all = HUDModel::unite(all, flatExtent(text));
+    return all;
+}
+
+// How far the finishing line reaches above and below the window's centre,
+// as fractions of the window height.
+struct FinishReach {
+    float above, below;
+};
+
+// The line is centred on the view axis as drawExtruded places it; its
+// nearest face, whichever way the letters are extruded, is at most
+// kExtrusionDepth nearer than kFinishDepth, and nearer is larger.
+FinishReach finishReach(float fovDegrees)
+{
+    float llx, lly, llz, urx, ury, urz;
+    const std::string text = HUDModel::finishText(kMostRacers);
+    font3d->BBox(text.c_str(), llx, lly, llz, urx, ury, urz);
+    const double nearest = -kFinishDepth - kExtrusionDepth;
+    const double viewHeight = 2.0 * std::tan(fovDegrees / 2.0 * kRadiansPerDegree) * nearest;
+    return {float(ury / 2.0 / viewHeight), float((ury / 2.0 - lly) / viewHeight)};
+}
+
+// The separation a + b·s of two edges less the clearance (window pixels at
+// layout scale s): the largest s in (0, 1] at which it is not negative, or 0
+// for none.
+float largestScaleClearing(float a, float b)
+{
+    if (b < 0.0f)
+        return std::min(1.0f, std::max(0.0f, a / -b));
+    return a + b >= 0.0f ? 1.0f : 0.0f;
+}
+
+// The four ways two boxes can be apart (left of, right of, below, above),
+// each the distance from one's edge to the other's.
+std::array<float, 4> separations(const HUDModel::LayoutBox& a, const HUDModel::LayoutBox& b)
+{
+    return {b.left - a.right, a.left - b.right, b.bottom - a.top, a.bottom - b.top};
 }
 
 // Centres `text` on the view axis at eye-space depth `z` and draws it extruded.
@@ -242,6 +312,80 @@ WindowPoint frameRatePoint(float windowWidth, float windowHeight)
 WindowPoint messagePoint(float windowWidth, float windowHeight, float textWidth, float textHeight)
 {
     return windowPoint(windowWidth / 2.0f - textWidth / 2.0f, windowHeight / 2.0f - textHeight / 2.0f);
+}
+
+TextExtent centredMessageExtent(const TextExtent& ink)
+{
+    const float anchorX = -(ink.right - ink.left) / 2.0f;
+    const float anchorY = -(ink.top - ink.bottom) / 2.0f;
+    return {anchorX + ink.left, anchorY + ink.bottom, anchorX + ink.right, anchorY + ink.top};
+}
+
+TextExtent unite(const TextExtent& a, const TextExtent& b)
+{
+    return {std::min(a.left, b.left), std::min(a.bottom, b.bottom), std::max(a.right, b.right),
+            std::max(a.top, b.top)};
+}
+
+// Every edge is the window's reference line plus layout pixels times `scale`:
+// a text anchored at layout x = W' − 310 lies at window x = W − 310·scale.
+std::vector<LayoutBox> layoutBoxes(float windowWidth, float windowHeight, float scale, const LayoutExtents& e)
+{
+    const float s = scale;
+    const float w = windowWidth, h = windowHeight;
+    const TextExtent lapColumn = unite(e.lapHeader, e.lapRow);
+    const float lowestRow = kLapRowsBelowTop[kLaps];
+    return {
+        {"lap table", s * (kLeftMargin + lapColumn.left), h - s * (lowestRow - e.lapRow.bottom),
+         s * (kLeftMargin + lapColumn.right), h - s * (kTopLineBelowTop - e.lapHeader.top)},
+        {"position", w - s * (kPositionLeftOfRight - e.position.left), h - s * (kTopLineBelowTop - e.position.bottom),
+         w - s * (kPositionLeftOfRight - e.position.right), h - s * (kTopLineBelowTop - e.position.top)},
+        {"frame rate", w / 2.0f - s * (kFrameRateLeftOfCentre - e.frameRate.left),
+         h - s * (kTopLineBelowTop - e.frameRate.bottom), w / 2.0f - s * (kFrameRateLeftOfCentre - e.frameRate.right),
+         h - s * (kTopLineBelowTop - e.frameRate.top)},
+        {"speed", w - s * (kSpeedLeftOfRight - e.speed.left), s * (kBottomMargin + e.speed.bottom),
+         w - s * (kSpeedLeftOfRight - e.speed.right), s * (kBottomMargin + e.speed.top)},
+        {"power-up", s * (kLeftMargin + e.powerup.left), s * (kBottomMargin + e.powerup.bottom),
+         s * (kLeftMargin + e.powerup.right), s * (kBottomMargin + e.powerup.top)},
+        {"message", 0.0f, h / 2.0f + s * e.message.bottom, w, h / 2.0f + s * e.message.top},
+        {"finishing line", 0.0f, h * (0.5f - e.finishBelow), w, h * (0.5f + e.finishAbove)},
+    };
+}
+
+float layoutClearance(float scale)
+{
+    return kLayoutClearanceWindowPixels + kLayoutClearanceLayoutPixels * scale;
+}
+
+bool mustBeClear(const LayoutBox& a, const LayoutBox& b)
+{
+    const auto is = [](const LayoutBox& box, const char* name) { return std::string(box.name) == name; };
+    const bool bothCentred = (is(a, "message") && is(b, "finishing line")) || (is(a, "finishing line") && is(b, "message"));
+    return !bothCentred;
+}
+
+// Each separation and the clearance are affine in the scale, so the boxes at
+// scales 0 and 1 give them exactly; a pair is clear at the best of its four
+// separations.
+float readableLayoutScale(float windowWidth, float windowHeight, const LayoutExtents& extents)
+{
+    const std::vector<LayoutBox> atZero = layoutBoxes(windowWidth, windowHeight, 0.0f, extents);
+    const std::vector<LayoutBox> atOne = layoutBoxes(windowWidth, windowHeight, 1.0f, extents);
+    float scale = 1.0f;
+    for (std::size_t i = 0; i < atOne.size(); ++i) {
+        for (std::size_t j = i + 1; j < atOne.size(); ++j) {
+            if (!mustBeClear(atOne[i], atOne[j]))
+                continue;
+            const std::array<float, 4> a = separations(atZero[i], atZero[j]);
+            const std::array<float, 4> one = separations(atOne[i], atOne[j]);
+            float pairScale = 0.0f;
+            for (std::size_t k = 0; k < a.size(); ++k)
+                pairScale = std::max(pairScale, largestScaleClearing(a[k] - layoutClearance(0.0f),
+                                                                     one[k] - a[k] - kLayoutClearanceLayoutPixels));
+            scale = std::min(scale, pairScale);
+        }
+    }
+    return std::max(scale, kSmallestLayoutScale);
 }
 
 std::string lapHeaderText()
@@ -360,18 +504,52 @@ void HUD::countRacers()
     enemyCount_ = int16_t(std::ptrdiff_t(enemies.size()) - disabled + 1);
 }
 
+// The 2D lines are laid out in a window 1/scale times the real one and
+// projected onto it; at scale 1 that is the window itself.
 void HUD::renderNode()
 {
     const Standing standing = readStanding();
-    begin2D();
-    drawLapTable(standing.round);
-    drawPosition(standing.placing);
-    drawAt(HUDModel::speedText(standing.round, standing.fireSize), HUDModel::speedPoint(width));
+    const float layoutWidth = width / layoutScale_;
+    const float layoutHeight = height / layoutScale_;
+    begin2D(layoutWidth, layoutHeight);
+    drawLapTable(standing.round, layoutHeight);
+    drawPosition(standing.placing, layoutWidth, layoutHeight);
+    drawAt(HUDModel::speedText(standing.round, standing.fireSize), HUDModel::speedPoint(layoutWidth));
     drawAt(HUDModel::powerupText(standing.hasPowerup, standing.powerupType), HUDModel::powerupPoint());
-    drawAt(HUDModel::frameRateText(globalPrefs.displayFPS, fps), HUDModel::frameRatePoint(width, height));
-    drawMessage();
+    drawAt(HUDModel::frameRateText(globalPrefs.displayFPS, fps), HUDModel::frameRatePoint(layoutWidth, layoutHeight));
+    drawMessage(layoutWidth, layoutHeight);
     end2D();
     draw3D(standing.round);
+}
+
+void HUD::setLayoutScale(float scale)
+{
+    layoutScale_ = std::clamp(scale, kSmallestLayoutScale, 1.0f);
+}
+
+HUDModel::LayoutExtents HUD::layoutExtents(float fovDegrees) const
+{
+    HUDModel::LayoutExtents e{};
+    e.lapHeader = flatExtent(HUDModel::lapHeaderText());
+    // Every lap finished, each as long as the longest.
+    std::vector<WallTime> slowestLaps;
+    for (int lap = 0; lap <= kLaps; ++lap)
+        slowestLaps.push_back(WallTime{lap * kLongestLapSeconds});
+    std::vector<std::string> lapRows;
+    for (int lap = 1; lap <= kLaps; ++lap)
+        lapRows.push_back(HUDModel::lapText(lap, kLaps + 1, slowestLaps, slowestLaps.back()));
+    e.lapRow = flatExtentOfAll(lapRows);
+    e.position = flatExtent(HUDModel::positionText(kMostRacers, kMostRacers));
+    e.frameRate = flatExtent(*HUDModel::frameRateText(true, kLongestFrameRate));
+    e.speed = flatExtent(*HUDModel::speedText(1, float(kLongestSpeed / kSpeedPerFireSize)));
+    e.powerup = flatExtentOfAll(kPowerupTexts);
+    e.message = HUDModel::centredMessageExtent(flatExtent(kSampleMessages[0]));
+    for (const char* message : kSampleMessages)
+        e.message = HUDModel::unite(e.message, HUDModel::centredMessageExtent(flatExtent(message)));
+    const FinishReach reach = finishReach(fovDegrees);
+    e.finishAbove = reach.above;
+    e.finishBelow = reach.below;
+    return e;
 }
 
 HUDModel::CountdownState HUD::countdownState()
@@ -384,17 +562,17 @@ void HUD::restartCountdown()
     theCountdown = HUDModel::kCountdownStart;
 }
 
-void HUD::drawLapTable(int16_t round) const
+void HUD::drawLapTable(int16_t round, float layoutHeight) const
 {
-    drawAt(HUDModel::lapHeaderText(), HUDModel::lapTablePoint(0, height));
+    drawAt(HUDModel::lapHeaderText(), HUDModel::lapTablePoint(0, layoutHeight));
     const WallTime now = WallClock::now();
     for (int lap = 1; lap <= kLaps; ++lap)
-        drawAt(HUDModel::lapText(lap, round, dateArray_, now), HUDModel::lapTablePoint(lap, height));
+        drawAt(HUDModel::lapText(lap, round, dateArray_, now), HUDModel::lapTablePoint(lap, layoutHeight));
 }
 
-void HUD::drawPosition(int16_t placing) const
+void HUD::drawPosition(int16_t placing, float layoutWidth, float layoutHeight) const
 {
-    drawAt(HUDModel::positionText(placing, enemyCount_), HUDModel::positionPoint(width, height));
+    drawAt(HUDModel::positionText(placing, enemyCount_), HUDModel::positionPoint(layoutWidth, layoutHeight));
 }
 
 // In the camera's projection with an identity modelview the text sits in eye

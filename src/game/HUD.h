@@ -51,6 +51,56 @@ WindowPoint frameRatePoint(float windowWidth, float windowHeight);
 // A message of the given measured extent, centred in the window.
 WindowPoint messagePoint(float windowWidth, float windowHeight, float textWidth, float textHeight);
 
+// The ink box of a drawn text relative to its anchor (the pen's start on the
+// baseline), in pixels of the face as drawn at layout scale 1.
+struct TextExtent {
+    float left, bottom, right, top;
+};
+
+// The worst case of every text the 2D layout can show, measured with the
+// display's font, and the 3D finishing line's reach above and below the
+// window's centre as fractions of the window height.
+struct LayoutExtents {
+    TextExtent lapHeader;   // "Laps:"
+    TextExtent lapRow;      // every lap line with its longest time, "3: 999.9"
+    TextExtent position;    // "Pos 9 of 9"
+    TextExtent frameRate;   // "FPS: 999.9"
+    TextExtent speed;       // "Speed: 999.9"
+    TextExtent powerup;     // every power-up line together
+    TextExtent message;     // the race's messages, relative to the window's centre
+    float finishAbove;      // top of the finishing line above the centre / window height
+    float finishBelow;      // bottom of the finishing line below the centre / window height
+};
+
+// One text's box in window pixels: [left, right) × [bottom, top), y up.
+struct LayoutBox {
+    const char* name;
+    float left, bottom, right, top;
+};
+
+// Where a message of ink `ink` lands relative to the window's centre, as
+// messagePoint places it (before the truncation to whole pixels).
+TextExtent centredMessageExtent(const TextExtent& ink);
+// The smallest box holding both.
+TextExtent unite(const TextExtent& a, const TextExtent& b);
+// The boxes of the worst-case texts in a window of the given size drawn at
+// layout scale `scale`: lap table, position, frame rate, speed, power-up,
+// message and the finishing line (the last two span the window's width).
+std::vector<LayoutBox> layoutBoxes(float windowWidth, float windowHeight, float scale, const LayoutExtents& extents);
+// Whether two of layoutBoxes must stay apart: the message and the finishing
+// line are both centred by rule and may meet.
+bool mustBeClear(const LayoutBox& a, const LayoutBox& b);
+// Layout pixels kept free between two texts of the readable layout: half the
+// face's height, two word spaces, so that two lines never read as one.
+constexpr float kLayoutClearanceLayoutPixels = 32.0f;
+// Window pixels kept free besides, for the letters' anti-aliased edges.
+constexpr float kLayoutClearanceWindowPixels = 2.0f;
+// The clearance at layout scale `scale`, window pixels.
+float layoutClearance(float scale);
+// The largest layout scale, at most 1, at which every two boxes that must be
+// clear are at least layoutClearance apart in the window.
+float readableLayoutScale(float windowWidth, float windowHeight, const LayoutExtents& extents);
+
 // The lap table's header.
 std::string lapHeaderText();
 // Lap `lap` (1..3) at race round `round`: the label alone before the lap, the
@@ -109,6 +159,15 @@ public:
     void countRacers();
     // Draws the 2D lines, then the countdown or the finishing position.
     void renderNode() override;
+    // Draws the 2D lines as in a window 1/scale times the real one, so that they
+    // all shrink by `scale` (0 < scale <= 1); 1, the default, is the layout as
+    // specified for the window.
+    void setLayoutScale(float scale);
+    // The scale of the 2D lines, 1 unless set.
+    float layoutScale() const { return layoutScale_; }
+    // The worst-case texts measured with this display's fonts, the finishing
+    // line as the camera shows it with a vertical field of view of `fovDegrees`.
+    HUDModel::LayoutExtents layoutExtents(float fovDegrees) const;
 
     // Wall-clock times at which the laps began: the race start, then each lap's end.
     const std::vector<WallTime>& dateArray() const { return dateArray_; }
@@ -126,8 +185,8 @@ public:
     static void restartCountdown();
 
 private:
-    void drawLapTable(int16_t round) const;
-    void drawPosition(int16_t placing) const;
+    void drawLapTable(int16_t round, float layoutHeight) const;
+    void drawPosition(int16_t placing, float layoutWidth, float layoutHeight) const;
     // Not const: a countdown frame advances the process-wide countdown.
     void draw3D(int16_t round);
     static void advanceCountdown();
@@ -137,6 +196,7 @@ private:
     std::array<std::string, 4> countdown_;
     int16_t enemyCount_ = 0;
     int16_t endsieg_ = 0;
+    float layoutScale_ = 1.0f;
 };
 
 // Draws `string` with its lower-left corner at the window point (pos_x, pos_y):

@@ -1,8 +1,8 @@
 // The heads-up display against a real GL context: its fonts and their fatal
 // errors, the message slot it creates, the lap times and finishing placing it
 // keeps, the racers it counts, where its lines land in the window, the
-// finishing line at its depth, and the countdown's depths and sounds frame by
-// frame. Texts are read through the display's own formatting (checked without
+// finishing line at its depth, the readable layout of smaller and larger
+// windows, and the countdown's depths and sounds frame by frame. Texts are read through the display's own formatting (checked without
 // a window in HUDModelTest); here the pixels show where they are drawn.
 #include "effects/FireParticlesystem.h"
 #include "engine/EngineGlobals.h"
@@ -18,6 +18,7 @@
 #include "platform/Screenshot.h"
 #include "platform/SoundPlayer.h"
 #include "platform/WallClock.h"
+#include "support/GLQueries.h"
 #include "support/PngFixtures.h"
 #include "support/TempResourceDirectory.h"
 
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -78,7 +80,7 @@ struct Rect {
 
 // The bounding box of the pixels found, and how many there were.
 struct Extent {
-    int minX = kWindowWidth, minY = kWindowHeight, maxX = -1, maxY = -1;
+    int minX = std::numeric_limits<int>::max(), minY = std::numeric_limits<int>::max(), maxX = -1, maxY = -1;
     int count = 0;
 
     void add(int x, int y)
@@ -624,6 +626,283 @@ TEST_F(HUDGLTest, MessageShowsForLessThanOneSecondOfWallClock)
         const Extent message = changedBetween(empty, drawFrame(display), kWholeWindow);
         EXPECT_EQ(!message.empty(), c.shown) << c.now - 2000.0 << " s after posting: " << message;
     }
+}
+
+// ------------------------------------------------------------ the readable layout
+
+// The game's own font (Arial.ttf links to it when installed), narrower than
+// the fixture's DejaVu Sans.
+constexpr const char* kGameFont = "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf";
+// A line of the 64-pixel face, capitals to descenders, is less tall than this.
+constexpr int kLineHeight = 80;
+
+// An offscreen stand-in for a window of another size: while it lives, drawing
+// goes into its framebuffer object and the camera's viewport, projection and
+// the globals `width` and `height` are its size.
+class OffscreenWindow {
+public:
+    OffscreenWindow(int w, int h) : width_(w), height_(h)
+    {
+        glGenFramebuffersEXT(1, &framebuffer_);
+        glGenRenderbuffersEXT(2, renderbuffers_.data());
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
+        attach(renderbuffers_[0], GL_RGBA8, GL_COLOR_ATTACHMENT0_EXT);
+        attach(renderbuffers_[1], GL_DEPTH_COMPONENT24, GL_DEPTH_ATTACHMENT_EXT);
+        complete_ = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+        scene->reshape({w, h});
+    }
+    ~OffscreenWindow()
+    {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        GLQueries::entryPoint<PFNGLDELETERENDERBUFFERSEXTPROC>("glDeleteRenderbuffersEXT")(2, renderbuffers_.data());
+        GLQueries::entryPoint<PFNGLDELETEFRAMEBUFFERSEXTPROC>("glDeleteFramebuffersEXT")(1, &framebuffer_);
+        scene->reshape({kWindowWidth, kWindowHeight});
+    }
+    OffscreenWindow(const OffscreenWindow&) = delete;
+    OffscreenWindow& operator=(const OffscreenWindow&) = delete;
+
+    bool complete() const { return complete_; }
+
+    // One frame of the display alone over black, read back.
+    Screenshot draw(HUD& display) const
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        display.render();
+        Screenshot shot;
+        shot.width = width_;
+        shot.height = height_;
+        shot.pixels.resize(std::size_t(width_) * std::size_t(height_) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, shot.pixels.data());
+        return shot;
+    }
+
+private:
+    void attach(GLuint renderbuffer, GLenum format, GLenum attachment) const
+    {
+        glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, renderbuffer);
+        glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, format, width_, height_);
+        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, attachment, GL_RENDERBUFFER_EXT, renderbuffer);
+    }
+
+    int width_, height_;
+    GLuint framebuffer_ = 0;
+    std::array<GLuint, 2> renderbuffers_{};
+    bool complete_ = false;
+};
+
+// Whether two drawn boxes have at least `gap` whole pixels between them.
+bool clearOfEachOther(const Extent& a, const Extent& b, int gap)
+{
+    return b.minX - a.maxX > gap || a.minX - b.maxX > gap || b.minY - a.maxY > gap || a.minY - b.maxY > gap;
+}
+
+// The drawn pixels of `shot` split at the window's middle row and at column
+// `splitX`: below the middle, and above it left and right of the column.
+struct Split {
+    Extent below, aboveLeft, aboveRight;
+};
+
+Split splitAt(const Screenshot& shot, int splitX)
+{
+    Split split;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (drawn(shot, x, y))
+                (y < shot.height / 2 ? split.below : x < splitX ? split.aboveLeft : split.aboveRight).add(x, y);
+    return split;
+}
+
+// Every pair of the named boxes is the layout's clearance at `scale` apart,
+// less the glyphs' overshoot of their measured boxes; each box found.
+void expectPairwiseClear(const std::vector<std::pair<std::string, Extent>>& lines, float scale,
+                         const std::string& where)
+{
+    const int gap = int(HUDModel::layoutClearance(scale)) - kPixelTolerance;
+    for (const auto& [name, extent] : lines)
+        EXPECT_FALSE(extent.empty()) << where << ": " << name << " not drawn";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (std::size_t j = i + 1; j < lines.size(); ++j)
+            EXPECT_TRUE(clearOfEachOther(lines[i].second, lines[j].second, gap))
+                << where << ": " << lines[i].first << " (" << lines[i].second << ") meets " << lines[j].first << " ("
+                << lines[j].second << ")";
+}
+
+// Every line at once, each at its longest, in windows smaller and larger
+// than the one the layout was made for, with the fixture's wide font and
+// the game's narrow one: the display shrinks by the readable scale and no
+// two lines' drawn pixels meet. Each line's box is what changes when it
+// alone is switched off; the lines that are always there (lap table,
+// position, speed) are told apart by where they stand: the speed below the
+// window's middle, the position from its anchor rightwards.
+TEST_F(HUDGLTest, ReadableLayoutKeepsEveryLineClearOfTheOthers)
+{
+    const Enemyship model("enemy");
+    std::vector<std::unique_ptr<Enemyship>> fleet;
+    for (int i = 0; i < 8; ++i) {
+        fleet.push_back(std::make_unique<Enemyship>(model));
+        enemies.push_back(fleet.back().get());
+    }
+    FireParticlesystem exhaust(0);
+    exhaust.setSize(999.9f / 45.0f);
+    fire = &exhaust;
+    struct Font {
+        const char* name;
+        const char* path;
+    };
+    struct Size {
+        int width, height;
+    };
+    for (const Font font : {Font{"dejavu", kTestFont}, Font{"narrow", kGameFont}}) {
+        std::filesystem::copy_file(font.path, resources.path() / "Arial.ttf",
+                                   std::filesystem::copy_options::overwrite_existing);
+        for (const Size size : {Size{640, 480}, Size{800, 600}, Size{1024, 768}, Size{1920, 1080}}) {
+            const std::string where =
+                std::string(font.name) + "-" + std::to_string(size.width) + "x" + std::to_string(size.height);
+            SCOPED_TRACE(where);
+            HUD display;  // a race of its own: its lap times start afresh
+            runCountdownOut(display);
+            const OffscreenWindow window(size.width, size.height);
+            ASSERT_TRUE(window.complete());
+            const float scale = HUDModel::readableLayoutScale(float(size.width), float(size.height),
+                                                              display.layoutExtents(float(kFovDegrees)));
+            display.setLayoutScale(scale);
+            EXPECT_EQ(display.layoutScale(), scale);
+            if (size.width == 1920) {
+                EXPECT_EQ(scale, 1.0f) << "a large window keeps the layout as specified";
+            } else {
+                EXPECT_LT(scale, 1.0f) << "a small window shrinks it";
+            }
+            // The position line's anchor in window pixels: where the split runs.
+            const int positionX = int(std::floor(float(size.width) - 310.0f * scale));
+
+            // Lap 2 of 30 s and more, ninth of nine, the longest power-up.
+            advanceTo(display, 1, 1000.0);
+            advanceTo(display, 2, 1130.4);
+            clockSeconds = 1254.3;
+            player->setPlacing(9);
+            display.update();
+            player->setHasPowerup(true);
+            player->setPowerupType(kQuakeDisruptor);
+            globalPrefs.displayFPS = true;
+            fps = 999.9f;
+            postMessage("Eliminated Enemy!");
+
+            const Screenshot all = window.draw(display);
+            keepForAPerson(all, "hud-readable-" + where);
+            player->setHasPowerup(false);
+            const Extent powerup = changedBetween(all, window.draw(display), {0, 0, size.width, size.height});
+            player->setHasPowerup(true);
+            globalPrefs.displayFPS = false;
+            const Extent frameRate = changedBetween(all, window.draw(display), {0, 0, size.width, size.height});
+            globalPrefs.displayFPS = true;
+            tmpMsg->postedAt = WallClock::distantPast();
+            const Extent message = changedBetween(all, window.draw(display), {0, 0, size.width, size.height});
+            player->setHasPowerup(false);
+            globalPrefs.displayFPS = false;
+            const Split always = splitAt(window.draw(display), positionX);
+
+            EXPECT_LT(always.below.maxY - always.below.minY, kLineHeight) << "the speed alone: " << always.below;
+            EXPECT_LT(always.aboveRight.maxY - always.aboveRight.minY, kLineHeight)
+                << "the position alone: " << always.aboveRight;
+            EXPECT_TRUE(startsAt(always.aboveRight, positionX)) << always.aboveRight;
+            expectPairwiseClear({{"lap table", always.aboveLeft},
+                                 {"position", always.aboveRight},
+                                 {"speed", always.below},
+                                 {"power-up", powerup},
+                                 {"frame rate", frameRate},
+                                 {"message", message}},
+                                scale, where);
+
+            // Lap 3 running until the finish reads as the finished table: the
+            // finish adds the 3D line alone.
+            advanceTo(display, 3, 1378.2);
+            clockSeconds = 1502.1;
+            player->setHasPowerup(true);
+            const Screenshot racing = window.draw(display);
+            const Split table = splitAt(racing, positionX);
+            advanceTo(display, 4, 1502.1);
+            const Screenshot finished = window.draw(display);
+            keepForAPerson(finished, "hud-readable-finished-" + where);
+            const Extent finishingLine = changedBetween(racing, finished, {0, 0, size.width, size.height});
+            player->setHasPowerup(false);
+            const Extent powerupAtTheEnd = changedBetween(finished, window.draw(display), {0, 0, size.width, size.height});
+            expectPairwiseClear({{"lap table", table.aboveLeft},
+                                 {"finishing line", finishingLine},
+                                 {"power-up", powerupAtTheEnd}},
+                                scale, where + ", finished");
+        }
+    }
+}
+
+// The default scale is the layout as specified: the same pixels as the
+// lines drawn by hand at their points in a window-sized projection.
+TEST_F(HUDGLTest, DefaultScaleDrawsTheSpecifiedLayoutPixelForPixel)
+{
+    HUD display;
+    runCountdownOut(display);
+    FireParticlesystem exhaust(0);
+    exhaust.setSize(2.04f);
+    fire = &exhaust;
+    advanceTo(display, 1, 1000.0);
+    advanceTo(display, 2, 1031.4);
+    clockSeconds = 1040.0;
+    player->setPlacing(3);
+    player->setHasPowerup(true);
+    player->setPowerupType(kQuakeDisruptor);
+    globalPrefs.displayFPS = true;
+    fps = 59.5f;
+    display.update();
+    postMessage("Wrong Way!");
+    EXPECT_EQ(display.layoutScale(), 1.0f);
+    const Screenshot byDefault = drawFrame(display);
+
+    FTGLTextureFont face(kTestFont);
+    face.FaceSize(64, kFontResolutionDpi);
+    float llx, lly, llz, urx, ury, urz;
+    face.BBox("Wrong Way!", llx, lly, llz, urx, ury, urz);
+    const WallTime now = WallClock::now();
+    const std::vector<std::pair<std::string, HUDModel::WindowPoint>> lines = {
+        {"Laps:", HUDModel::lapTablePoint(0, kWindowHeight)},
+        {HUDModel::lapText(1, 2, display.dateArray(), now), HUDModel::lapTablePoint(1, kWindowHeight)},
+        {HUDModel::lapText(2, 2, display.dateArray(), now), HUDModel::lapTablePoint(2, kWindowHeight)},
+        {"3:", HUDModel::lapTablePoint(3, kWindowHeight)},
+        {"Pos 3 of 1", HUDModel::positionPoint(kWindowWidth, kWindowHeight)},
+        {"Speed: 91.8", HUDModel::speedPoint(kWindowWidth)},
+        {"QUAKE DISRUPTOR available!", HUDModel::powerupPoint()},
+        {"FPS: 59.5", HUDModel::frameRatePoint(kWindowWidth, kWindowHeight)},
+        {"Wrong Way!", HUDModel::messagePoint(kWindowWidth, kWindowHeight, urx - llx, ury - lly)},
+    };
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0.0, kWindowWidth, 0.0, kWindowHeight);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    for (const auto& [text, point] : lines)
+        renderString(text, point.x, point.y);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    const Screenshot byHand = Screenshot::readBackBuffer(kWindowWidth, kWindowHeight);
+
+    EXPECT_FALSE(drawnIn(byDefault, kWholeWindow).empty());
+    EXPECT_TRUE(changedBetween(byDefault, byHand, kWholeWindow).empty())
+        << changedBetween(byDefault, byHand, kWholeWindow);
+    display.setLayoutScale(1.0f);
+    EXPECT_TRUE(changedBetween(byDefault, drawFrame(display), kWholeWindow).empty()) << "1 set is 1 by default";
+    display.setLayoutScale(0.5f);
+    EXPECT_FALSE(changedBetween(byDefault, drawFrame(display), kWholeWindow).empty()) << "and another scale is not";
 }
 
 // The GL state a frame leaves behind, as far as the display touches it.

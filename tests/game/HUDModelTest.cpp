@@ -1,14 +1,17 @@
 // What the heads-up display shows and where, without a window: the lap table,
 // position, speed, power-up, frame-rate and message texts, the finishing line,
-// the window positions and the countdown's frame rule.
+// the window positions, the readable layout's scale and the countdown's frame
+// rule.
 #include "game/HUD.h"
 #include "game/WeaponType.h"
 #include "platform/MessageSlot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,6 +143,161 @@ TEST(HUDModelTest, WindowPositionsAreTruncatedTo16Bits)
     EXPECT_EQ(HUDModel::windowCoordinate(-0.9f), 0) << "toward zero, not down";
     EXPECT_EQ(HUDModel::windowCoordinate(65535.9f), 65535);
     EXPECT_EQ(HUDModel::windowCoordinate(65536.0f), 0);
+}
+
+// ------------------------------------------------------------ readable layout
+
+// Round extents close to the game's font at 64 pixels: the longest power-up
+// line is 750 wide, the finishing line reaches 6.5 % of the window height
+// either side of the centre.
+HUDModel::LayoutExtents typicalExtents()
+{
+    HUDModel::LayoutExtents e{};
+    e.lapHeader = {2, -14, 130, 47};
+    e.lapRow = {3, -1, 200, 46};
+    e.position = {4, 0, 240, 46};
+    e.frameRate = {2, -1, 270, 46};
+    e.speed = {3, -14, 320, 47};
+    e.powerup = {3, -1, 750, 47};
+    e.message = {-300, -42, 300, 17};
+    e.finishAbove = 0.065f;
+    e.finishBelow = 0.065f;
+    return e;
+}
+
+// The most two boxes are apart: left, right, below or above each other.
+float clearance(const HUDModel::LayoutBox& a, const HUDModel::LayoutBox& b)
+{
+    return std::max({b.left - a.right, a.left - b.right, b.bottom - a.top, a.bottom - b.top});
+}
+
+// How much more than the clearance the closest two boxes that must be clear
+// are apart, window pixels: negative when they come too close.
+float slack(float width, float height, float scale, const HUDModel::LayoutExtents& extents)
+{
+    const std::vector<HUDModel::LayoutBox> boxes = HUDModel::layoutBoxes(width, height, scale, extents);
+    float closest = 1e9f;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            if (HUDModel::mustBeClear(boxes[i], boxes[j]))
+                closest = std::min(closest, clearance(boxes[i], boxes[j]));
+    return closest - HUDModel::layoutClearance(scale);
+}
+
+TEST(HUDModelTest, ReadableScaleShrinksTheLayoutJustEnoughForEveryPairToClear)
+{
+    HUDModel::LayoutExtents wideFrameRate = typicalExtents();
+    wideFrameRate.frameRate.right = 600;
+    struct Case {
+        const char* name;
+        float width, height;
+        HUDModel::LayoutExtents extents;
+        float scale;
+    };
+    // The clearance is 2 window pixels and 32 layout pixels. Power-up against
+    // speed: 20 + 750 and 370 − 3 layout pixels and the clearance must fit
+    // into the window: s = (W − 2) / 1169. The lap table's lowest row (260 + 1
+    // below the top) over the finishing line (56.5 % of the height):
+    // s = (0.435 H − 2) / 293. The frame rate (from 100 − 600 right of the
+    // centre) against the position (306 left of the right edge):
+    // s = (W / 2 − 2) / 838.
+    const Case cases[] = {
+        {"the window it was made for", 1280, 1024, typicalExtents(), 1.0f},
+        {"1024×768: power-up against speed", 1024, 768, typicalExtents(), 1022.0f / 1169.0f},
+        {"800×600: power-up against speed", 800, 600, typicalExtents(), 798.0f / 1169.0f},
+        {"640×480: power-up against speed", 640, 480, typicalExtents(), 638.0f / 1169.0f},
+        {"320×240: power-up against speed", 320, 240, typicalExtents(), 318.0f / 1169.0f},
+        {"1920×1080: room for all", 1920, 1080, typicalExtents(), 1.0f},
+        {"1920×400: lap table against the finishing line", 1920, 400, typicalExtents(), (174.0f - 2.0f) / 293.0f},
+        {"1280×1024, a wide frame rate: against the position", 1280, 1024, wideFrameRate, 638.0f / 838.0f},
+    };
+    for (const Case& c : cases) {
+        const float scale = HUDModel::readableLayoutScale(c.width, c.height, c.extents);
+        EXPECT_NEAR(scale, c.scale, 1e-4f) << c.name;
+        EXPECT_GE(slack(c.width, c.height, scale, c.extents), -1e-3f) << c.name << ": every pair clear";
+        if (scale < 1.0f) {
+            EXPECT_LT(slack(c.width, c.height, scale * 1.01f, c.extents), 0.0f)
+                << c.name << ": no larger scale would do";
+        }
+    }
+}
+
+TEST(HUDModelTest, LayoutBoxesStartWhereTheLinesAreDrawnInTheLayoutWindow)
+{
+    // Empty texts: each box is its line's anchor, the window's reference line
+    // plus layout pixels times the scale.
+    const HUDModel::LayoutExtents points{};
+    for (const float scale : {1.0f, 0.5f, 0.25f}) {
+        const float layoutWidth = kWindowWidth / scale, layoutHeight = kWindowHeight / scale;
+        const std::vector<HUDModel::LayoutBox> boxes =
+            HUDModel::layoutBoxes(kWindowWidth, kWindowHeight, scale, points);
+        const auto box = [&](const char* name) {
+            const auto found = std::find_if(boxes.begin(), boxes.end(),
+                                             [&](const HUDModel::LayoutBox& b) { return std::string(b.name) == name; });
+            EXPECT_NE(found, boxes.end()) << name;
+            return found == boxes.end() ? HUDModel::LayoutBox{name, -1, -1, -1, -1} : *found;
+        };
+        struct Case {
+            HUDModel::LayoutBox box;
+            HUDModel::WindowPoint anchor;  // at the box's left and bottom
+        };
+        const Case cases[] = {
+            {box("lap table"), HUDModel::lapTablePoint(3, layoutHeight)},
+            {box("position"), HUDModel::positionPoint(layoutWidth, layoutHeight)},
+            {box("frame rate"), HUDModel::frameRatePoint(layoutWidth, layoutHeight)},
+            {box("speed"), HUDModel::speedPoint(layoutWidth)},
+            {box("power-up"), HUDModel::powerupPoint()},
+        };
+        for (const Case& c : cases) {
+            EXPECT_NEAR(c.box.left / scale, c.anchor.x, 1.0f) << c.box.name << " at scale " << scale;
+            EXPECT_NEAR(c.box.bottom / scale, c.anchor.y, 1.0f) << c.box.name << " at scale " << scale;
+        }
+        EXPECT_FLOAT_EQ(box("lap table").top, kWindowHeight - 70 * scale) << "the header's baseline";
+        EXPECT_FLOAT_EQ(box("message").bottom, kWindowHeight / 2) << "centred at any scale";
+        EXPECT_FLOAT_EQ(box("message").right, kWindowWidth) << "spans the window";
+    }
+    // The 3D finishing line is drawn with the camera, whatever the layout.
+    HUDModel::LayoutExtents finish{};
+    finish.finishAbove = 0.1f;
+    finish.finishBelow = 0.05f;
+    for (const float scale : {1.0f, 0.5f}) {
+        const HUDModel::LayoutBox line = HUDModel::layoutBoxes(640, 480, scale, finish).back();
+        EXPECT_STREQ(line.name, "finishing line");
+        EXPECT_FLOAT_EQ(line.top, 240 + 48) << "scale " << scale;
+        EXPECT_FLOAT_EQ(line.bottom, 240 - 24) << "scale " << scale;
+    }
+}
+
+TEST(HUDModelTest, MessageExtentIsPlacedAsMessagePointCentresItAndOnlyItMayMeetTheFinishingLine)
+{
+    // Ink 100 wide and 60 tall with a 14-pixel descender: the anchor lies
+    // 50 left of and 30 below the centre.
+    const HUDModel::TextExtent placed = HUDModel::centredMessageExtent({2, -14, 102, 46});
+    EXPECT_FLOAT_EQ(placed.left, -48);
+    EXPECT_FLOAT_EQ(placed.right, 52);
+    EXPECT_FLOAT_EQ(placed.bottom, -44);
+    EXPECT_FLOAT_EQ(placed.top, 16);
+    const HUDModel::WindowPoint anchor = HUDModel::messagePoint(kWindowWidth, kWindowHeight, 100, 60);
+    EXPECT_EQ(anchor.x + 2, int(kWindowWidth / 2 + placed.left));
+    EXPECT_EQ(anchor.y - 14, int(kWindowHeight / 2 + placed.bottom));
+
+    const HUDModel::TextExtent both = HUDModel::unite({0, -10, 50, 40}, {-5, 0, 20, 60});
+    EXPECT_FLOAT_EQ(both.left, -5);
+    EXPECT_FLOAT_EQ(both.bottom, -10);
+    EXPECT_FLOAT_EQ(both.right, 50);
+    EXPECT_FLOAT_EQ(both.top, 60);
+
+    const std::vector<HUDModel::LayoutBox> boxes = HUDModel::layoutBoxes(640, 480, 1.0f, typicalExtents());
+    int exempt = 0;
+    for (const HUDModel::LayoutBox& a : boxes)
+        for (const HUDModel::LayoutBox& b : boxes)
+            if (&a != &b && !HUDModel::mustBeClear(a, b)) {
+                ++exempt;
+                const std::set<std::string> names = {a.name, b.name};
+                EXPECT_EQ(names, (std::set<std::string>{"message", "finishing line"}));
+            }
+    EXPECT_EQ(exempt, 2) << "the one pair, both ways round";
+    EXPECT_EQ(boxes.size(), 7u);
 }
 
 TEST(HUDModelTest, CountdownRecedesSixtyFramesPerEntryAndAnnouncesTheNext)
