@@ -226,7 +226,7 @@ void Application::startFrontEnd(const std::string& simulationType)
     frontEnd_ = std::make_unique<FrontEnd>(window_.width, window_.height, simulationType, options_.autopilot,
                                            [this] { restartTickCount(); });
     frontEnd_->keepRecords(records_, recorder_);
-    frontEnd_->keepSettings(settings_);
+    frontEnd_->keepSettings(settings_, gamepad_);
     events_.setKeyFilter([this](int32_t key, bool down) { return frontEnd_->handleKey(key, down); });
     gamepad_.setStartAction([this] { frontEnd_->pauseOrResume(); });
     frontEnd_->start();

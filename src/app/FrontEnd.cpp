@@ -65,9 +65,9 @@ void FrontEnd::keepRecords(const RecordsStore& records, RaceRecorder& recorder)
     recorder_ = &recorder;
 }
 
-void FrontEnd::keepSettings(SettingsStore& settings)
+void FrontEnd::keepSettings(SettingsStore& settings, Gamepad& gamepad)
 {
-    options_ = std::make_unique<OptionsEditor>(settings);
+    options_ = std::make_unique<OptionsEditor>(settings, &gamepad);
 }
 
 void FrontEnd::pauseOrResume()

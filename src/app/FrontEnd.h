@@ -6,6 +6,7 @@
 
 class RaceRecorder;
 class RecordsStore;
+class Gamepad;
 class SettingsStore;
 
 #include <cstdint>
@@ -34,8 +35,9 @@ public:
     // Shows the player's records from `records` and counts each player race
     // afresh with `recorder`; both outlive the front end.
     void keepRecords(const RecordsStore& records, RaceRecorder& recorder);
-    // Lets the options screen change and save `settings`, which outlives the front end.
-    void keepSettings(SettingsStore& settings);
+    // Lets the options screen change and save `settings`, and remap
+    // `gamepad`'s buttons; both outlive the front end.
+    void keepSettings(SettingsStore& settings, Gamepad& gamepad);
     // Builds the first attract race behind the title.
     void start();
     // A gamepad's Start: pauses a running race, resumes a paused one.

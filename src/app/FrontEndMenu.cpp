@@ -4,9 +4,10 @@ namespace {
 
 const std::vector<std::string> kTitleItems = {"Race", "Records", "Options", "Quit"};
 const std::vector<std::string> kPauseItems = {"Resume", "Restart", "Quit to menu", "Quit game"};
-const std::vector<std::string> kOptionItems = {"Effects volume", "Graphics quality", "Window size",
-                                               "Full screen",    "Vertical sync",    "Throttle key",
-                                               "Left key",       "Right key",        "Fire key"};
+const std::vector<std::string> kOptionItems = {
+    "Effects volume", "Graphics quality", "Window size",        "Full screen",     "Vertical sync",
+    "Throttle key",   "Left key",         "Right key",          "Fire key",        "Gamepad throttle button",
+    "Gamepad fire button", "Gamepad start button"};
 
 enum TitleItem { kRaceItem, kRecordsItem, kOptionsItem, kQuitItem };
 enum PauseItem { kResumeItem, kRestartItem, kQuitToMenuItem, kQuitGameItem };

@@ -152,7 +152,10 @@ void FrontEndOverlay::draw(const FrontEndMenu& menu, const FrontEndFacts& facts,
     case FrontEndMenu::Screen::kRacing:
         break;
     }
-    drawHint(screenHint(screen));
+    // A word from the options screen (waiting for a key, a key refused) takes
+    // the hint's place.
+    const bool optionWord = screen == FrontEndMenu::Screen::kOptions && !facts.optionMessage.empty();
+    drawHint(optionWord ? facts.optionMessage : screenHint(screen));
     end2D();
     if (screen == FrontEndMenu::Screen::kShipChoice)
         drawShipOnPlinth(menu.ship(), seconds);
@@ -290,10 +293,6 @@ void FrontEndOverlay::drawOptions(const FrontEndMenu& menu, const FrontEndFacts&
                 {kTitleColour[0], kTitleColour[1], kTitleColour[2]});
     const float top = height_ - (kFirstRowBelowTop - kTableRowSpacing) * unit();
     drawList(facts.optionLines, menu.selectedItem(), top, Size::kSmall, kOptionRowSpacing);
-    if (!facts.optionMessage.empty())
-        drawCentred(facts.optionMessage, Size::kSmall, width_ / 2.0f,
-                    top - float(facts.optionLines.size()) * kOptionRowSpacing * unit(),
-                    {kTitleColour[0], kTitleColour[1], kTitleColour[2]});
 }
 
 void FrontEndOverlay::drawHint(const std::string& hint) const

@@ -1,6 +1,7 @@
 #include "app/OptionsEditor.h"
 
 #include "platform/Formatted.h"
+#include "platform/Gamepad.h"
 #include "platform/KeyNames.h"
 #include "platform/Keyboard.h"
 #include "platform/SettingsStore.h"
@@ -49,7 +50,7 @@ int stepped(int current, int direction, int count)
 
 }  // namespace
 
-OptionsEditor::OptionsEditor(SettingsStore& settings) : store_(settings) {}
+OptionsEditor::OptionsEditor(SettingsStore& settings, Gamepad* gamepad) : store_(settings), gamepad_(gamepad) {}
 
 std::vector<std::string> OptionsEditor::lines() const
 {
@@ -66,6 +67,9 @@ std::vector<std::string> OptionsEditor::lines() const
         "Left key: " + keysText(KeyBindings::Action::left),
         "Right key: " + keysText(KeyBindings::Action::right),
         "Fire key: " + keysText(KeyBindings::Action::fire),
+        formatted("Gamepad throttle button: %d", s.gamepad.throttle),
+        formatted("Gamepad fire button: %d", s.gamepad.fire),
+        formatted("Gamepad start button: %d", s.gamepad.start),
     };
 }
 
@@ -85,6 +89,11 @@ void OptionsEditor::step(int index, int direction)
     case Option::kVsync:
         choose(index);
         break;
+    case Option::kPadThrottle:
+    case Option::kPadFire:
+    case Option::kPadStart:
+        stepButton(Option(index), direction);
+        break;
     default:
         break;
     }
@@ -103,6 +112,9 @@ std::optional<KeyBindings::Action> OptionsEditor::choose(int index)
     case Option::kVolume:
     case Option::kQuality:
     case Option::kWindowSize:
+    case Option::kPadThrottle:
+    case Option::kPadFire:
+    case Option::kPadStart:
         step(index, 1);
         return std::nullopt;
     default:
@@ -164,6 +176,22 @@ void OptionsEditor::stepWindowSize(int direction)
     apply();
 }
 
+// The next button number no other of the pad's buttons uses: one button
+// doing two things would make the settings file unusable.
+void OptionsEditor::stepButton(Option option, int direction)
+{
+    Settings s = store_.settings();
+    Gamepad::Buttons& b = s.gamepad;
+    int32_t& button = option == Option::kPadThrottle ? b.throttle : option == Option::kPadFire ? b.fire : b.start;
+    const int count = Gamepad::kLastButton + 1;
+    do
+        button = stepped(button, direction, count);
+    while ((&button != &b.throttle && button == b.throttle) || (&button != &b.fire && button == b.fire) ||
+           (&button != &b.start && button == b.start));
+    store_.change(s);
+    apply();
+}
+
 // Saved at once, so that nothing chosen is lost however the game ends; what
 // can change under a running game changes now.
 void OptionsEditor::apply()
@@ -173,6 +201,8 @@ void OptionsEditor::apply()
     if (s.effectsVolume)
         SoundPlayer::setEffectsVolume(*s.effectsVolume, SettingsStore::kLoudestVolume);
     useKeyBindings(s.keys);
+    if (gamepad_)
+        gamepad_->setButtons(s.gamepad);
 }
 
 std::string OptionsEditor::keysText(KeyBindings::Action action) const

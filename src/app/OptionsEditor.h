@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class Gamepad;
 class SettingsStore;
 
 // The options screen's work on the player's settings: one line per option
@@ -16,15 +17,29 @@ class SettingsStore;
 class OptionsEditor {
 public:
     // The options in screen order, as the front end's menu lists them.
-    enum class Option { kVolume, kQuality, kWindowSize, kFullScreen, kVsync, kThrottleKey, kLeftKey, kRightKey, kFireKey };
+    enum class Option {
+        kVolume,
+        kQuality,
+        kWindowSize,
+        kFullScreen,
+        kVsync,
+        kThrottleKey,
+        kLeftKey,
+        kRightKey,
+        kFireKey,
+        kPadThrottle,
+        kPadFire,
+        kPadStart,
+    };
     // The window sizes the options offer, pixels.
     struct WindowSize {
         int32_t width;
         int32_t height;
     };
 
-    // Edits `settings`, which outlives the editor.
-    explicit OptionsEditor(SettingsStore& settings);
+    // Edits `settings`; the gamepad's buttons go to `gamepad` as they change
+    // when one is given. Both outlive the editor.
+    explicit OptionsEditor(SettingsStore& settings, Gamepad* gamepad = nullptr);
 
     // "Effects volume: 7" and so on, one line per option, in screen order.
     std::vector<std::string> lines() const;
@@ -41,8 +56,10 @@ private:
     void stepVolume(int direction);
     void stepQuality(int direction);
     void stepWindowSize(int direction);
+    void stepButton(Option option, int direction);
     void apply();
     std::string keysText(KeyBindings::Action action) const;
 
     SettingsStore& store_;
+    Gamepad* gamepad_;
 };

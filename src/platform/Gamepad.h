@@ -42,6 +42,10 @@ public:
     bool handleEvent(const SDL_Event& event);
     // What Start does; nothing until the menu mode sets it (to pause).
     void setStartAction(std::function<void()> action);
+    // The buttons read from now on (the options screen remaps them).
+    void setButtons(Buttons buttons) { buttons_ = buttons; }
+    // The buttons read now.
+    const Buttons& buttons() const { return buttons_; }
 
 private:
     void steer(bool& source, bool held);

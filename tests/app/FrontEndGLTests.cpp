@@ -11,6 +11,7 @@
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
 #include "game/Simulation.h"
+#include "platform/Gamepad.h"
 #include "platform/Keyboard.h"
 #include "platform/Preferences.h"
 #include "platform/RaceRecorder.h"
@@ -73,7 +74,7 @@ protected:
         frontEnd_ = std::make_unique<FrontEnd>(kWindowWidth, kWindowHeight, "Simulation", playerAutopilot,
                                                [this] { ++tickRestarts_; });
         frontEnd_->keepRecords(*records_, *recorder_);
-        frontEnd_->keepSettings(*settings_);
+        frontEnd_->keepSettings(*settings_, gamepad_);
         frontEnd_->start();
         return *frontEnd_;
     }
@@ -111,6 +112,7 @@ protected:
     std::unique_ptr<RecordsStore> records_;
     std::unique_ptr<RaceRecorder> recorder_;
     std::unique_ptr<SettingsStore> settings_;
+    Gamepad gamepad_;
     std::unique_ptr<FrontEnd> frontEnd_;
     int tickRestarts_ = 0;
     std::string previousDirectory_;

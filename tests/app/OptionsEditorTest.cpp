@@ -3,6 +3,7 @@
 // shown, and every change saved to the file at once.
 #include "app/OptionsEditor.h"
 
+#include "platform/Gamepad.h"
 #include "platform/Keyboard.h"
 #include "platform/SettingsStore.h"
 #include "support/TempDirectory.h"
@@ -97,6 +98,25 @@ TEST_F(OptionsEditorTest, AKeyOptionBindsTheNextKeyAndRefusesKeysThatCannotDrive
     }
     EXPECT_EQ(*editor.bind(KeyBindings::Action::fire, SDLK_w), "\"w\" already drives throttle");
     EXPECT_EQ(editor.bind(KeyBindings::Action::throttle, SDLK_w), std::nullopt) << "its own key again";
+}
+
+TEST_F(OptionsEditorTest, GamepadButtonsStepPastTheOthersAndReachThePad)
+{
+    Gamepad pad;
+    OptionsEditor withPad(store, &pad);
+    EXPECT_EQ(withPad.lines()[std::size_t(Option::kPadThrottle)], "Gamepad throttle button: 0");
+    withPad.step(int(Option::kPadThrottle), 1);
+    EXPECT_EQ(store.settings().gamepad.throttle, 2) << "button 1 fires";
+    EXPECT_EQ(saved()["gamepad"]["throttle"], 2);
+    EXPECT_EQ(pad.buttons().throttle, 2) << "the pad reads the new button at once";
+    withPad.step(int(Option::kPadFire), -1);
+    EXPECT_EQ(store.settings().gamepad.fire, 0);
+    withPad.step(int(Option::kPadStart), 1);
+    withPad.step(int(Option::kPadFire), -1);
+    EXPECT_EQ(store.settings().gamepad.fire, Gamepad::kLastButton) << "round below 0";
+    for (int k = 0; k < 3; ++k)
+        withPad.step(int(Option::kPadFire), 1);
+    EXPECT_EQ(store.settings().gamepad.fire, 3) << "round to 0, 1, then past the throttle's 2";
 }
 
 }  // namespace
