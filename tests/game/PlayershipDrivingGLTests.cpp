@@ -5,6 +5,7 @@
 #include "game/Weapon.h"
 #include "support/RaceFixture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -529,6 +530,29 @@ TEST_F(PlayershipDrivingGLTest, HoldingAPowerupTakesNoBox)
     tick(ship);
     EXPECT_TRUE(box.enabled());
     EXPECT_EQ(ship.powerupType(), kQuakeDisruptor);
+}
+
+// Keys pressed and released between two ticks, through the keyboard's own
+// handling as the event pump delivers them: each acts for the next tick.
+TEST_F(PlayershipDrivingGLTest, ATapBetweenTwoTicksFiresAndStepsARampOnce)
+{
+    Playership& ship = racingShip(10.0f, {1.5f, 0, 0});
+    weapon = std::make_unique<Weapon>();
+    weapon->setEnabled(false);
+    ship.setWeapon(weapon.get());
+    ship.setHasPowerup(true);
+    ship.setPowerupType(kMissile);
+    handleKey(SDLK_SPACE, true);
+    handleKey(SDLK_SPACE, false);
+    handleKey(SDLK_LEFT, true);
+    handleKey(SDLK_LEFT, false);
+    tick(ship);
+    EXPECT_FALSE(ship.hasPowerup()) << "the tapped space fired";
+    EXPECT_TRUE(weapon->enabled());
+    EXPECT_EQ(ship.lt(), 1) << "the tapped left raised its ramp once";
+    tick(ship);
+    EXPECT_EQ(ship.lt(), 0) << "and let it fall in the next tick";
+    EXPECT_TRUE(pressedKeys.empty());
 }
 
 TEST_F(PlayershipDrivingGLTest, SpaceFiresTheHeldPowerupFromTheShip)
