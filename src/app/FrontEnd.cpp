@@ -16,7 +16,6 @@
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/SimulationRegistry.h"
-#include "platform/WallClock.h"
 
 #include <SDL.h>
 
@@ -135,7 +134,7 @@ void FrontEnd::beforeTicks()
 void FrontEnd::draw()
 {
     nameTheWindow();
-    if (options_)
+    if (options_ && menu_.screen() == FrontEndMenu::Screen::kOptions)
         facts_.optionLines = options_->lines();
     if (binding_)
         facts_.optionMessage = "Press the key to use, or Escape to keep the old one";
@@ -287,10 +286,10 @@ void FrontEnd::makeTheDisplayReadable() const
 RaceResults FrontEnd::resultsOfTheRace() const
 {
     RaceResults results;
-    results.placing = hud ? hud->endsieg() : 0;
-    const std::vector<WallTime>& dates = hud ? hud->dateArray() : std::vector<WallTime>{};
-    for (std::size_t lap = 1; lap < dates.size() && lap <= std::size_t(Playership::kFinishedRound - 1); ++lap)
-        results.lapTimes.push_back(WallClock::interval(dates[lap - 1], dates[lap]));
+    if (!hud)
+        return results;
+    results.placing = hud->endsieg();
+    results.lapTimes = hud->lapTimes(std::size_t(Playership::kFinishedRound - 1));
     for (const double lap : results.lapTimes)
         results.raceSeconds += lap;
     if (!results.lapTimes.empty())

@@ -60,10 +60,10 @@ constexpr float kShipNameAboveBottom = 100.0f;
 constexpr GLfloat kPlinthLight[4] = {-0.4f, 1.0f, 0.6f, 0.0f};
 
 // Colours.
-constexpr float kChosen[3] = {1.0f, 0.84f, 0.25f};
-constexpr float kPlain[3] = {0.85f, 0.85f, 0.85f};
-constexpr float kTitleColour[3] = {1.0f, 0.45f, 0.2f};
-constexpr float kHintColour[3] = {0.7f, 0.7f, 0.7f};
+constexpr FrontEndOverlay::Colour kChosen{1.0f, 0.84f, 0.25f};
+constexpr FrontEndOverlay::Colour kPlain{0.85f, 0.85f, 0.85f};
+constexpr FrontEndOverlay::Colour kTitleColour{1.0f, 0.45f, 0.2f};
+constexpr FrontEndOverlay::Colour kHintColour{0.7f, 0.7f, 0.7f};
 
 const char* const kGameName = "HOVERLINE";
 
@@ -131,9 +131,9 @@ void FrontEndOverlay::draw(const FrontEndMenu& menu, const FrontEndFacts& facts,
         break;
     case FrontEndMenu::Screen::kShipChoice:
         drawCentred("Choose your ship", Size::kMedium, width_ / 2.0f, height_ - kHeadingBelowTop * unit(),
-                    {kTitleColour[0], kTitleColour[1], kTitleColour[2]});
+                    kTitleColour);
         drawCentred(Simulation::shipModel(menu.ship()), Size::kMedium, width_ / 2.0f, kShipNameAboveBottom * unit(),
-                    {kChosen[0], kChosen[1], kChosen[2]});
+                    kChosen);
         break;
     case FrontEndMenu::Screen::kRecords:
         drawLines("Records", facts.recordLines.empty()
@@ -200,7 +200,7 @@ void FrontEndOverlay::dim() const
 void FrontEndOverlay::drawTitle(const FrontEndMenu& menu) const
 {
     drawCentred(kGameName, Size::kLarge, width_ / 2.0f, height_ - kHeadingBelowTop * unit(),
-                {kTitleColour[0], kTitleColour[1], kTitleColour[2]});
+                kTitleColour);
     drawMenu(menu, height_ - kFirstRowBelowTop * unit());
 }
 
@@ -208,12 +208,12 @@ void FrontEndOverlay::drawTrackChoice(const FrontEndMenu& menu, const FrontEndFa
 {
     const int track = menu.track();
     drawCentred("Choose a track", Size::kMedium, width_ / 2.0f, height_ - 80.0f * unit(),
-                {kTitleColour[0], kTitleColour[1], kTitleColour[2]});
+                kTitleColour);
     drawMap(track);
     const std::string name = Simulation::trackName(track);
-    drawCentred("< " + name + " >", Size::kMedium, width_ / 2.0f, 150.0f * unit(), {kChosen[0], kChosen[1], kChosen[2]});
+    drawCentred("< " + name + " >", Size::kMedium, width_ / 2.0f, 150.0f * unit(), kChosen);
     drawCentred(formatted("lap %.0f units", facts.lapLengths[std::size_t(track)]), Size::kSmall, width_ / 2.0f,
-                105.0f * unit(), {kPlain[0], kPlain[1], kPlain[2]});
+                105.0f * unit(), kPlain);
 }
 
 void FrontEndOverlay::drawMap(int track) const
@@ -241,10 +241,10 @@ void FrontEndOverlay::drawMap(int track) const
 void FrontEndOverlay::drawLines(const std::string& heading, const std::vector<std::string>& lines) const
 {
     drawCentred(heading, Size::kLarge, width_ / 2.0f, height_ - kHeadingBelowTop * unit(),
-                {kTitleColour[0], kTitleColour[1], kTitleColour[2]});
+                kTitleColour);
     float y = height_ - (kFirstRowBelowTop - kTableRowSpacing) * unit();
     for (const std::string& line : lines) {
-        drawCentred(line, Size::kSmall, width_ / 2.0f, y, {kPlain[0], kPlain[1], kPlain[2]});
+        drawCentred(line, Size::kSmall, width_ / 2.0f, y, kPlain);
         y -= kTableRowSpacing * unit();
     }
 }
@@ -252,7 +252,7 @@ void FrontEndOverlay::drawLines(const std::string& heading, const std::vector<st
 void FrontEndOverlay::drawPause(const FrontEndMenu& menu) const
 {
     drawCentred("Paused", Size::kLarge, width_ / 2.0f, height_ - kHeadingBelowTop * unit(),
-                {kTitleColour[0], kTitleColour[1], kTitleColour[2]});
+                kTitleColour);
     drawMenu(menu, height_ - kFirstRowBelowTop * unit());
 }
 
@@ -281,16 +281,16 @@ void FrontEndOverlay::drawList(const std::vector<std::string>& lines, int chosen
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const bool isChosen = int(i) == chosen;
-        const float* c = isChosen ? kChosen : kPlain;
+        const Colour& c = isChosen ? kChosen : kPlain;
         drawCentred(isChosen ? "> " + lines[i] + " <" : lines[i], size, width_ / 2.0f, top - float(i) * spacing * unit(),
-                    {c[0], c[1], c[2]});
+                    c);
     }
 }
 
 void FrontEndOverlay::drawOptions(const FrontEndMenu& menu, const FrontEndFacts& facts) const
 {
     drawCentred("Options", Size::kLarge, width_ / 2.0f, height_ - kHeadingBelowTop * unit(),
-                {kTitleColour[0], kTitleColour[1], kTitleColour[2]});
+                kTitleColour);
     const float top = height_ - (kFirstRowBelowTop - kTableRowSpacing) * unit();
     drawList(facts.optionLines, menu.selectedItem(), top, Size::kSmall, kOptionRowSpacing);
 }
@@ -298,7 +298,7 @@ void FrontEndOverlay::drawOptions(const FrontEndMenu& menu, const FrontEndFacts&
 void FrontEndOverlay::drawHint(const std::string& hint) const
 {
     drawCentred(hint, Size::kSmall, width_ / 2.0f, kHintAboveBottom * unit(),
-                {kHintColour[0], kHintColour[1], kHintColour[2]});
+                kHintColour);
 }
 
 void FrontEndOverlay::drawCentred(const std::string& text, Size size, float centreX, float y, Colour colour) const

@@ -47,11 +47,13 @@ public:
     // the race runs. `seconds` turns the ship on its plinth.
     void draw(const FrontEndMenu& menu, const FrontEndFacts& facts, double seconds);
 
-private:
-    enum class Size { kLarge, kMedium, kSmall };
+    // A text colour, each component 0 to 1.
     struct Colour {
         float red, green, blue;
     };
+
+private:
+    enum class Size { kLarge, kMedium, kSmall };
 
     void begin2D() const;
     void end2D() const;

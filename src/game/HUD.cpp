@@ -557,6 +557,14 @@ HUDModel::CountdownState HUD::countdownState()
     return theCountdown;
 }
 
+std::vector<double> HUD::lapTimes(std::size_t laps) const
+{
+    std::vector<double> times;
+    for (std::size_t lap = 1; lap < dateArray_.size() && lap <= laps; ++lap)
+        times.push_back(WallClock::interval(dateArray_[lap - 1], dateArray_[lap]));
+    return times;
+}
+
 void HUD::restartCountdown()
 {
     theCountdown = HUDModel::kCountdownStart;

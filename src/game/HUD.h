@@ -171,6 +171,9 @@ public:
 
     // Wall-clock times at which the laps began: the race start, then each lap's end.
     const std::vector<WallTime>& dateArray() const { return dateArray_; }
+    // Seconds of each lap finished so far, the first `laps` at most (the ship
+    // may drive on after the finish).
+    std::vector<double> lapTimes(std::size_t laps) const;
     // The countdown texts "GO!", "1", "2", "3" at indices 0..3.
     const std::array<std::string, 4>& countdown() const { return countdown_; }
     // Enabled enemies plus the player, as of the last update tick.

@@ -334,11 +334,8 @@ std::optional<std::string> Simulation::takeMoment()
 
 void Simulation::reportResults(JsonObject& results) const
 {
-    const std::vector<WallTime>& dates = hud_->dateArray();
-    std::vector<double> lapTimes;
     // The ship may drive on after the finish; the race is its first three laps.
-    for (std::size_t lap = 1; lap < dates.size() && lap <= kRaceLaps; ++lap)
-        lapTimes.push_back(WallClock::interval(dates[lap - 1], dates[lap]));
+    const std::vector<double> lapTimes = hud_->lapTimes(kRaceLaps);
     double raceSeconds = 0.0;
     for (const double lap : lapTimes)
         raceSeconds += lap;

@@ -65,6 +65,17 @@ protected:
         return ship;
     }
     void hold(std::vector<std::string> keys) { pressedKeys = std::move(keys); }
+    // A racing ship at 1.5 units per tick along +x holding a missile, its weapon idle.
+    Playership& shipHoldingAMissile()
+    {
+        Playership& ship = racingShip(10.0f, {1.5f, 0, 0});
+        weapon = std::make_unique<Weapon>();
+        weapon->setEnabled(false);
+        ship.setWeapon(weapon.get());
+        ship.setHasPowerup(true);
+        ship.setPowerupType(kMissile);
+        return ship;
+    }
     Octree& addBonusBox(Vector3D position)
     {
         boxes.push_back(std::make_unique<Octree>("bonus"));
@@ -536,12 +547,7 @@ TEST_F(PlayershipDrivingGLTest, HoldingAPowerupTakesNoBox)
 // handling as the event pump delivers them: each acts for the next tick.
 TEST_F(PlayershipDrivingGLTest, ATapBetweenTwoTicksFiresAndStepsARampOnce)
 {
-    Playership& ship = racingShip(10.0f, {1.5f, 0, 0});
-    weapon = std::make_unique<Weapon>();
-    weapon->setEnabled(false);
-    ship.setWeapon(weapon.get());
-    ship.setHasPowerup(true);
-    ship.setPowerupType(kMissile);
+    Playership& ship = shipHoldingAMissile();
     handleKey(SDLK_SPACE, true);
     handleKey(SDLK_SPACE, false);
     handleKey(SDLK_LEFT, true);
@@ -557,12 +563,7 @@ TEST_F(PlayershipDrivingGLTest, ATapBetweenTwoTicksFiresAndStepsARampOnce)
 
 TEST_F(PlayershipDrivingGLTest, SpaceFiresTheHeldPowerupFromTheShip)
 {
-    Playership& ship = racingShip(10.0f, {1.5f, 0, 0});
-    weapon = std::make_unique<Weapon>();
-    weapon->setEnabled(false);
-    ship.setWeapon(weapon.get());
-    ship.setHasPowerup(true);
-    ship.setPowerupType(kMissile);
+    Playership& ship = shipHoldingAMissile();
     hold({kSpace});
     tick(ship);
     EXPECT_FALSE(ship.hasPowerup());
