@@ -330,11 +330,12 @@ void Application::renderFrame()
     }
     renderStatistics.reset();
     const auto start = RunReport::Clock::now();
+    const auto cpuStart = RunReport::processCpuTime();
     renderScene();
     // A software renderer, and a GPU too, draws long after the calls return;
     // waiting for the drawing makes the figure the frame's real cost.
     glFinish();
-    report_->recordRender(RunReport::Clock::now() - start, renderStatistics);
+    report_->recordRender(RunReport::Clock::now() - start, RunReport::processCpuTime() - cpuStart, renderStatistics);
 }
 
 void Application::renderScene()

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <limits>
 
+#include <time.h>
+
 #include <unistd.h>
 
 namespace {
@@ -54,6 +56,7 @@ RunReport::RunReport(const CommandLineOptions& options)
     const auto reserved = std::min<std::size_t>(std::size_t(options.frameLimit.value_or(INT32_MAX)), kReservedSamples);
     tickMilliseconds_.reserve(reserved);
     renderMilliseconds_.reserve(reserved);
+    renderCpuMilliseconds_.reserve(reserved);
 }
 
 void RunReport::finishLoading(Resolution window)
@@ -80,9 +83,19 @@ void RunReport::recordTick(Clock::duration duration)
         memorySamples_.push_back(residentKilobytes());
 }
 
-void RunReport::recordRender(Clock::duration duration, const RenderStatistics& drawing)
+RunReport::Clock::duration RunReport::processCpuTime()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0)
+        return Clock::duration::zero();
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(now.tv_sec) +
+                                                       std::chrono::nanoseconds(now.tv_nsec));
+}
+
+void RunReport::recordRender(Clock::duration duration, Clock::duration cpuTime, const RenderStatistics& drawing)
 {
     renderMilliseconds_.push_back(FloatMilliseconds(duration).count());
+    renderCpuMilliseconds_.push_back(FloatMilliseconds(cpuTime).count());
     for (std::size_t i = 0; i < drawingSums_.size(); ++i) {
         const RenderStatistics::Pass counts = drawing.pass(kPasses[i]);
         drawingSums_[i].drawCalls += counts.drawCalls;
@@ -108,6 +121,10 @@ JsonObject RunReport::json(const JsonObject& race, uint64_t glErrors, Clock::tim
     json.addNumber("ticks_per_second", ratio(double(ticks()), loopSeconds));
     json.addNumber("frames_per_second", ratio(double(renders()), loopSeconds));
     json.addObject("render_ms", durationsJson(renderMilliseconds_));
+    // The CPU the renders took, every thread of the process counted: with a
+    // software renderer this is the drawing itself, and it holds steadier
+    // than the wall clock on a machine busy with something else.
+    json.addObject("render_cpu_ms", durationsJson(renderCpuMilliseconds_));
     json.addObject("update_ms", durationsJson(tickMilliseconds_));
     json.addObject("key_ticks", keyTicksJson());
     addDrawing(json);

@@ -31,8 +31,9 @@ public:
     // Records one update tick's duration; every kMemorySampleTicks ticks it
     // also samples the resident memory.
     void recordTick(Clock::duration duration);
-    // Records one render's duration and what its meshes drew.
-    void recordRender(Clock::duration duration, const RenderStatistics& drawing);
+    // Records one render's wall-clock duration, the process's CPU time in it
+    // (a software renderer's threads included) and what its meshes drew.
+    void recordRender(Clock::duration duration, Clock::duration cpuTime, const RenderStatistics& drawing);
 
     // Update ticks recorded so far.
     std::size_t ticks() const { return tickMilliseconds_.size(); }
@@ -50,6 +51,8 @@ public:
 
     // The process's resident memory now, in kilobytes (0 where it cannot be read).
     static double residentKilobytes();
+    // CPU time the whole process, every thread, has used so far.
+    static Clock::duration processCpuTime();
 
 private:
     JsonObject optionsJson() const;
@@ -66,6 +69,7 @@ private:
     Clock::time_point loopStart_;
     std::vector<float> tickMilliseconds_;
     std::vector<float> renderMilliseconds_;
+    std::vector<float> renderCpuMilliseconds_;
     double loadedKilobytes_ = 0.0;             // resident memory when the loop started
     std::vector<double> memorySamples_;        // every kMemorySampleTicks ticks
     std::array<RenderStatistics::Pass, RenderStatistics::kPassCount> drawingSums_{};

@@ -87,8 +87,8 @@ TEST(RunReport, SummarisesTheDurationsAndTheDrawingPerRender)
     report.finishLoading(Resolution{160, 120});
     for (int ms : {4, 1, 3, 2})
         report.recordTick(milliseconds(ms));
-    report.recordRender(milliseconds(10), drawing({2, 30, 40}, {1, 10, 10}, {}));
-    report.recordRender(milliseconds(20), drawing({2, 10, 40}, {}, {1, 40, 40}));
+    report.recordRender(milliseconds(10), milliseconds(16), drawing({2, 30, 40}, {1, 10, 10}, {}));
+    report.recordRender(milliseconds(20), milliseconds(36), drawing({2, 10, 40}, {}, {1, 40, 40}));
     JsonObject race;
     race.addInteger("place", 3);
     const std::string text = reportText(report, race, 2);
@@ -98,7 +98,9 @@ TEST(RunReport, SummarisesTheDurationsAndTheDrawingPerRender)
     for (const char* part : {
              "  \"ticks\": 4,\n  \"renders\": 2,\n",
              "  \"render_ms\": {\n    \"mean\": 15,\n    \"p50\": 10,\n    \"p95\": 20,\n    \"p99\": 20,\n"
-             "    \"max\": 20\n  },\n",
+             "    \"max\": 20\n  },\n"
+             "  \"render_cpu_ms\": {\n    \"mean\": 26,\n    \"p50\": 16,\n    \"p95\": 36,\n    \"p99\": 36,\n"
+             "    \"max\": 36\n  },\n",
              "  \"update_ms\": {\n    \"mean\": 2.5,\n    \"p50\": 2,\n    \"p95\": 4,\n    \"p99\": 4,\n"
              "    \"max\": 4\n  },\n",
              "  \"mesh_draw_calls_mean\": 3,\n  \"faces_submitted_mean\": 45,\n  \"faces_total_mean\": 65,\n"
@@ -130,7 +132,7 @@ TEST(RunReport, TheTimesAreMeasuredFromConstructionThroughLoadingToTheEnd)
     report.finishLoading(Resolution{1, 1});
     const auto loaded = RunReport::Clock::now();  // a moment after the loop's start
     for (int i = 0; i < 30; ++i)
-        report.recordRender(milliseconds(1), RenderStatistics{});
+        report.recordRender(milliseconds(1), milliseconds(2), RenderStatistics{});
     const std::string text = report.json({}, 0, loaded + std::chrono::seconds(3)).text();
     // 30 renders over a little more than three seconds of loop.
     const std::size_t at = text.find("\"frames_per_second\": ");

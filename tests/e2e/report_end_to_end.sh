@@ -41,7 +41,7 @@ expect(options["window"] == {"width": 160, "height": 120}, f"window {options['wi
 expect(options["fixed_step"] is True and options["frame_limit"] == 60, "fixed step and frame limit echoed")
 expect(options["anisotropy"] is False and options["culling"] is True, "anisotropy and culling echoed")
 expect(options["rendering_mode"] == "vbo" and options["autopilot"] is False, "starting settings echoed")
-for series in ("render_ms", "update_ms"):
+for series in ("render_ms", "render_cpu_ms", "update_ms"):
     s = report[series]
     expect(0 < s["p50"] <= s["p95"] <= s["p99"] <= s["max"], f"{series} percentiles out of order: {s}")
     expect(s["p50"] <= s["max"] and s["mean"] <= s["max"], f"{series} mean above the maximum: {s}")
