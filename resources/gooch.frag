@@ -2,7 +2,11 @@
 // the light, turned cool and darker where any of the three shadow maps sees
 // a caster between the surface and the light, with an optional texture,
 // specular highlight and quake ripple. gooch.vert tells where the light is
-// taken from and which defines there are.
+// taken from and which defines there are. With VERTEX_TONES the tone comes
+// from the vertices (without shadows or highlight) and only the texture and
+// the ripple are added here.
+
+#ifndef VERTEX_TONES
 
 // The two tones (cycled by the game) and how much surface colour each takes in.
 uniform vec3 WarmColor;
@@ -10,14 +14,17 @@ uniform vec3 CoolColor;
 uniform vec3 SurfaceColor;
 uniform float DiffuseWarm;
 uniform float DiffuseCool;
+#ifndef NO_SHADOWS
 // The three depth maps, compared against r / q (GL_LEQUAL) by the hardware.
 uniform sampler2DShadow shadowMap[3];
+#endif
+#endif
 
 #ifdef TEXTURING
 uniform sampler2D texUnit0;
 #endif
 
-#ifndef NO_SPECULAR
+#if !defined(NO_SPECULAR) && !defined(VERTEX_TONES)
 const float kSpecularStrength = 0.5;
 const float kShininess = 32.0;
 #endif
@@ -28,16 +35,23 @@ const float kQuakeShading = 0.45;
 varying float quakeWave;
 #endif
 
+#ifdef VERTEX_TONES
+varying vec3 vertexTone;
+#else
 // What is left of the tone in shadow, on top of turning it cool.
 const float kShadowBrightness = 0.6;
+
+varying vec3 eyeNormal;
+varying vec3 eyePosition;
+varying vec3 eyeLight;
+#endif
+
+#if !defined(NO_SHADOWS) && !defined(VERTEX_TONES)
 // Depth, in map units, that a surface may lie behind the stored depth and
 // still count as lit: keeps flat receivers that are casters too from
 // shadowing themselves.
 const float kShadowBias = 0.0001;
 
-varying vec3 eyeNormal;
-varying vec3 eyePosition;
-varying vec3 eyeLight;
 varying vec4 shadowCoord0;
 varying vec4 shadowCoord1;
 varying vec4 shadowCoord2;
@@ -56,26 +70,35 @@ float litFraction(sampler2DShadow map, vec4 coord)
     float r = min(coord.p, coord.q) - kShadowBias * coord.q;
     return step(0.5, shadow2DProj(map, vec4(coord.st, r, coord.q)).r);
 }
+#endif
 
 void main()
 {
+#ifdef VERTEX_TONES
+    vec3 color = vertexTone;
+#else
     vec3 n = normalize(eyeNormal);
     vec3 l = normalize(eyeLight - eyePosition);
     float nDotL = dot(n, l);
     // A surface turned away from the light shadows itself.
+#ifdef NO_SHADOWS
+    float lit = step(0.0, nDotL);
+#else
     float lit = step(0.0, nDotL) * litFraction(shadowMap[0], shadowCoord0) *
                 litFraction(shadowMap[1], shadowCoord1) * litFraction(shadowMap[2], shadowCoord2);
+#endif
 
     // Gooch: facing the light is warm, facing away is cool; shadow is cool.
     float towardLight = lit * 0.5 * (1.0 + nDotL);
     vec3 cool = min(CoolColor + DiffuseCool * SurfaceColor, 1.0);
     vec3 warm = min(WarmColor + DiffuseWarm * SurfaceColor, 1.0);
     vec3 color = mix(cool, warm, towardLight) * mix(kShadowBrightness, 1.0, lit);
+#endif
 
 #ifdef TEXTURING
     color *= texture2D(texUnit0, gl_TexCoord[0].st).rgb;
 #endif
-#ifndef NO_SPECULAR
+#if !defined(NO_SPECULAR) && !defined(VERTEX_TONES)
     vec3 reflected = reflect(-l, n);
     vec3 towardEye = normalize(-eyePosition);
     color += lit * kSpecularStrength * pow(max(dot(reflected, towardEye), 0.0), kShininess);

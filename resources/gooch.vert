@@ -1,5 +1,8 @@
 // Gooch shading, vertex stage. The game puts optional lines in front of this
-// source: "#define TEXTURING", "#define NO_SPECULAR", "#define QUAKE_DISRUPTOR".
+// source: "#define TEXTURING", "#define NO_SPECULAR", "#define QUAKE_DISRUPTOR",
+// and for the cheaper pictures "#define NO_SHADOWS" (no map lookups; the
+// light is LightPosition) and "#define VERTEX_TONES" (the tone is worked out
+// here, per vertex, without shadows or highlight).
 // Written for GLSL 1.10 (no #version line: the defines must come first).
 
 // For shadow map i: eye-space position to homogeneous map coordinates (s, t, r, q).
@@ -26,12 +29,24 @@ const float kTwoPi = 6.2831853;
 varying float quakeWave;  // -1..1: where this vertex sits on the ripple, 0 outside it
 #endif
 
+#ifdef VERTEX_TONES
+// The two tones and how much surface colour each takes in, as gooch.frag has them.
+uniform vec3 WarmColor;
+uniform vec3 CoolColor;
+uniform vec3 SurfaceColor;
+uniform float DiffuseWarm;
+uniform float DiffuseCool;
+varying vec3 vertexTone;
+#else
 varying vec3 eyeNormal;
 varying vec3 eyePosition;
 varying vec3 eyeLight;  // where the light is, in eye coordinates
+#endif
+#if !defined(NO_SHADOWS) && !defined(VERTEX_TONES)
 varying vec4 shadowCoord0;
 varying vec4 shadowCoord1;
 varying vec4 shadowCoord2;
+#endif
 
 // A map's matrix sends the light's own position to s = t = q = 0: the
 // intersection of three planes, found by Cramer's rule. A map that has never
@@ -55,11 +70,26 @@ bool lightFromMap(mat4 m, out vec3 light)
 // whole meshes, is the steadiest), else LightPosition.
 vec3 keyLight()
 {
+#if defined(NO_SHADOWS) || defined(VERTEX_TONES)
+    return LightPosition;
+#else
     vec3 light;
     if (lightFromMap(sm[2], light) || lightFromMap(sm[1], light) || lightFromMap(sm[0], light))
         return light;
     return LightPosition;
+#endif
 }
+
+#ifdef VERTEX_TONES
+// The warm-to-cool tone of gooch.frag, without its shadow lookups.
+vec3 goochTone(vec3 n, vec3 l)
+{
+    float towardLight = step(0.0, dot(n, l)) * 0.5 * (1.0 + dot(n, l));
+    vec3 cool = min(CoolColor + DiffuseCool * SurfaceColor, 1.0);
+    vec3 warm = min(WarmColor + DiffuseWarm * SurfaceColor, 1.0);
+    return mix(cool, warm, towardLight);
+}
+#endif
 
 vec4 displaced(vec4 vertex)
 {
@@ -78,12 +108,18 @@ vec4 displaced(vec4 vertex)
 void main()
 {
     vec4 eye = gl_ModelViewMatrix * displaced(gl_Vertex);
+#ifdef VERTEX_TONES
+    vertexTone = goochTone(normalize(gl_NormalMatrix * gl_Normal), normalize(keyLight() - eye.xyz / eye.w));
+#else
     eyePosition = eye.xyz / eye.w;
     eyeNormal = gl_NormalMatrix * gl_Normal;
     eyeLight = keyLight();
+#endif
+#if !defined(NO_SHADOWS) && !defined(VERTEX_TONES)
     shadowCoord0 = sm[0] * eye;
     shadowCoord1 = sm[1] * eye;
     shadowCoord2 = sm[2] * eye;
+#endif
 #ifdef TEXTURING
     gl_TexCoord[0] = gl_MultiTexCoord0;
 #endif

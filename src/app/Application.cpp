@@ -2,9 +2,11 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/GLErrors.h"
+#include "engine/RenderQuality.h"
 #include "engine/RenderStatistics.h"
 #include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
+#include "platform/SoftwareRenderer.h"
 #include "platform/BuildInfo.h"
 #include "platform/Fatal.h"
 #include "platform/GLEntryPoints.h"
@@ -85,6 +87,7 @@ void Application::startUp()
     pressedKeys.clear();
     pressedKeys.reserve(kInitialPressedKeysCapacity);
     openWindow();
+    chooseTextureFiltering();
     createSceneAndSimulation();
     scene->reshape(ReshapeSize{window_.width, window_.height});
     startReport();
@@ -97,7 +100,7 @@ void Application::initialisePlatform()
     trackNum = options_.trackNum;
     shipNum = options_.shipNum;
     ResourceDirectory::locate(options_.resourceDirectory, BuildInfo::kInstalledResources);
-    setAnisotropicFilteringEnabled(!options_.noAnisotropy);
+    renderQuality = chosenQuality().value_or(RenderQuality::kHigh);
     useKeyBindings(settings_.settings().keys);
     applyDebugSettings();
     // The front end pauses races and runs one after another: their lap times
@@ -140,10 +143,42 @@ void Application::setGLAttributes() const
 {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, kMultisampleSamples);
+    if (usesMultisampling(renderQuality)) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, kMultisampleSamples);
+    }
     if (vsync())
         SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
+}
+
+// The command line's preset, else the settings file's; nothing when neither
+// chooses one.
+std::optional<RenderQuality> Application::chosenQuality() const
+{
+    if (options_.quality)
+        return options_.quality;
+    if (const auto& name = settings_.settings().quality)
+        return renderQualityNamed(*name);
+    return std::nullopt;
+}
+
+// Anisotropic filtering as the options say; without a word from them, as the
+// chosen preset draws (high: on); without a preset either, on except on a
+// software renderer, which can spend minutes on one frame with it. A software
+// renderer with nothing chosen also hears once which presets draw faster.
+void Application::chooseTextureFiltering() const
+{
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = renderer != nullptr && isSoftwareRenderer(renderer);
+    const std::optional<RenderQuality> quality = chosenQuality();
+    bool anisotropy = quality ? *quality == RenderQuality::kHigh : !software;
+    if (options_.noAnisotropy || options_.anisotropy)
+        anisotropy = options_.anisotropy && !options_.noAnisotropy;
+    setAnisotropicFilteringEnabled(anisotropy);
+    if (software && !quality)
+        logWarning("%s draws with the processor: --quality=medium draws about twice and --quality=low three "
+                   "times as many frames a second (the Options screen or settings.json can keep either)%s",
+                   renderer, anisotropy ? "" : "; anisotropic filtering is off (--anisotropy turns it on)");
 }
 
 bool Application::vsync() const
@@ -245,6 +280,7 @@ void Application::startReport()
     if (!report_)
         return;
     report_->finishLoading(window_);
+    report_->useRendering(renderQualityName(renderQuality), anisotropicFilteringEnabled());
     setBeforeQuitAction([this] { writeReport(); });
 }
 

@@ -55,6 +55,8 @@ private:
     void noticeFinish();
     bool fullScreen() const;
     bool vsync() const;
+    std::optional<RenderQuality> chosenQuality() const;
+    void chooseTextureFiltering() const;
     int32_t tickLimit() const;
     void renderFrame();
     void renderScene();

@@ -95,6 +95,12 @@ void parseLongOption(std::string_view argument, CommandLineOptions& options)
         parseSwitch(value, text, options.fixedStep, options);
     } else if (name == "--no-anisotropy") {
         parseSwitch(value, text, options.noAnisotropy, options);
+    } else if (name == "--anisotropy") {
+        parseSwitch(value, text, options.anisotropy, options);
+    } else if (name == "--quality") {
+        options.quality = value ? renderQualityNamed(*value) : std::nullopt;
+        if (!options.quality)
+            options.errors.push_back("Error: " + text + " needs high, medium or low\n");
     } else if (name == "--autopilot") {
         parseSwitch(value, text, options.autopilot, options);
     } else if (name == "--exit-at-finish") {
@@ -210,8 +216,13 @@ std::string usageText()
            "  --fixed-step     one update tick and one render per loop pass, no\n"
            "                   pacing, and a clock that counts simulated time\n"
            "  --seed=N         seed the random generator with N instead of the clock\n"
+           "  --quality=Q      picture quality: high (default: the full picture),\n"
+           "                   medium (no multisampling, simpler shadow edges) or\n"
+           "                   low (no shadows, tones per vertex, fewer particles)\n"
            "  --no-anisotropy  filter the mesh textures without anisotropy (software\n"
            "                   renderers draw much faster without it)\n"
+           "  --anisotropy     filter them with anisotropy even on a software\n"
+           "                   renderer, where it is otherwise off by default\n"
            "  --autopilot      the computer drives your ship (attract mode) until you\n"
            "                   press a driving key\n"
            "  --exit-at-finish quit normally two seconds after the race is finished\n"

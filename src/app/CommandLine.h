@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RenderQuality.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@ struct CommandLineOptions {
     bool windowed = false;   // a window instead of the full screen
     bool fixedStep = false;  // one tick and one render per pass, simulated wall clock
     bool noAnisotropy = false;  // textures filtered without anisotropy
+    bool anisotropy = false;    // textures filtered with anisotropy, even by a software renderer
     bool autopilot = false;     // the computer drives the player's ship until a driving key is pressed
     bool exitAtFinish = false;  // quit normally two seconds after the race is finished
     bool noCulling = false;     // start with view-frustum culling off
@@ -23,6 +26,7 @@ struct CommandLineOptions {
     bool menu = false;          // the front end: title, track and ship choice, pause and results
     int32_t ticksPerFrame = 1;  // with --fixed-step: update ticks run between two renders
     std::optional<int32_t> renderingMode;              // starting mesh rendering mode, 0..3
+    std::optional<RenderQuality> quality;              // --quality=high|medium|low
     std::optional<std::string> reportPath;             // JSON run report written at the normal quit
     std::optional<std::string> screenshotDirectory;    // pictures of the race's moments
     std::optional<std::string> resourceDirectory;  // --resources=DIR

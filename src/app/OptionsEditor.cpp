@@ -13,6 +13,8 @@
 namespace {
 
 const std::array<const char*, 3> kQualities = {"high", "medium", "low"};
+// What the game draws while the settings choose no quality.
+constexpr const char* kDefaultQuality = "high";
 const std::array<OptionsEditor::WindowSize, 6> kWindowSizes = {
     {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1920, 1080}}};
 // Without a setting, SDL_mixer plays at its full volume.
@@ -59,7 +61,7 @@ std::vector<std::string> OptionsEditor::lines() const
         s.windowSize ? formatted("%dx%d", s.windowSize->width, s.windowSize->height) : std::string("as resolution.txt");
     return {
         formatted("Effects volume: %d", s.effectsVolume.value_or(kUnsetVolume)),
-        "Graphics quality: " + s.quality,
+        "Graphics quality: " + s.quality.value_or(kDefaultQuality) + kNextStart,
         "Window size: " + size + kNextStart,
         std::string("Full screen: ") + onOff(s.fullScreen.value_or(true)) + kNextStart,
         std::string("Vertical sync: ") + onOff(s.vsync.value_or(true)) + kNextStart,
@@ -153,7 +155,7 @@ void OptionsEditor::stepVolume(int direction)
 void OptionsEditor::stepQuality(int direction)
 {
     Settings s = store_.settings();
-    const auto at = std::find(kQualities.begin(), kQualities.end(), s.quality);
+    const auto at = std::find(kQualities.begin(), kQualities.end(), s.quality.value_or(kDefaultQuality));
     const int current = at == kQualities.end() ? 0 : int(at - kQualities.begin());
     s.quality = kQualities[std::size_t(stepped(current, direction, int(kQualities.size())))];
     store_.change(s);

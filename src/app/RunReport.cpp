@@ -9,6 +9,7 @@
 #include <array>
 #include <fstream>
 #include <limits>
+#include <utility>
 
 #include <time.h>
 
@@ -51,7 +52,12 @@ double ratio(double numerator, double denominator)
 }  // namespace
 
 RunReport::RunReport(const CommandLineOptions& options)
-    : options_(options), path_(options.reportPath.value_or("")), start_(Clock::now()), loopStart_(start_)
+    : options_(options),
+      path_(options.reportPath.value_or("")),
+      quality_(renderQualityName(options.quality.value_or(RenderQuality::kHigh))),
+      anisotropy_(!options.noAnisotropy),
+      start_(Clock::now()),
+      loopStart_(start_)
 {
     const auto reserved = std::min<std::size_t>(std::size_t(options.frameLimit.value_or(INT32_MAX)), kReservedSamples);
     tickMilliseconds_.reserve(reserved);
@@ -64,6 +70,12 @@ void RunReport::finishLoading(Resolution window)
     window_ = window;
     loadedKilobytes_ = residentKilobytes();
     loopStart_ = Clock::now();
+}
+
+void RunReport::useRendering(std::string quality, bool anisotropy)
+{
+    quality_ = std::move(quality);
+    anisotropy_ = anisotropy;
 }
 
 // The second field of /proc/self/statm is the resident set in pages.
@@ -165,7 +177,8 @@ JsonObject RunReport::optionsJson() const
     json.addObject("window", window).addBool("windowed", options_.windowed);
     json.addString("rendering_mode", kRenderingModeNames.at(std::size_t(mode)));
     json.addBool("culling", !options_.noCulling).addBool("motion_blur", options_.motionBlur);
-    json.addBool("anisotropy", !options_.noAnisotropy).addBool("autopilot", options_.autopilot);
+    json.addString("quality", quality_);
+    json.addBool("anisotropy", anisotropy_).addBool("autopilot", options_.autopilot);
     if (options_.randomKeysSeed)
         json.addInteger("random_keys_seed", *options_.randomKeysSeed);
     else

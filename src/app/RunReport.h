@@ -28,6 +28,9 @@ public:
 
     // Ends the load time and starts the loop's; `window` is the opened window's size.
     void finishLoading(Resolution window);
+    // The picture the run drew: the quality preset's name and whether the
+    // mesh textures were filtered with anisotropy.
+    void useRendering(std::string quality, bool anisotropy);
     // Records one update tick's duration; every kMemorySampleTicks ticks it
     // also samples the resident memory.
     void recordTick(Clock::duration duration);
@@ -65,6 +68,8 @@ private:
     CommandLineOptions options_;
     std::string path_;
     Resolution window_{};
+    std::string quality_;
+    bool anisotropy_;
     Clock::time_point start_;
     Clock::time_point loopStart_;
     std::vector<float> tickMilliseconds_;

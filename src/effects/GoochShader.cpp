@@ -94,7 +94,9 @@ GoochShader::GoochShader(const float warmColors[kColorSetFloats], const float co
 
     const std::string vertex = LoadShaderSource(kProgramName, "vert");
     const std::string fragment = LoadShaderSource(kProgramName, "frag");
-    const std::string defines = preprocessorDefines(enableTexturing, enableSpecular, enableQuakeDisruptor);
+    shadows_ = usesShadows(renderQuality);
+    const std::string defines =
+        preprocessorDefines(enableTexturing, enableSpecular, enableQuakeDisruptor) + qualityDefines(renderQuality);
     program_object_ = LoadShaders(vertex.c_str(), fragment.c_str(), defines.c_str(), kProgramName);
     setUniformsOnce();
 }
@@ -115,6 +117,16 @@ std::string GoochShader::preprocessorDefines(bool enableTexturing, bool enableSp
         defines += "#define NO_SPECULAR\n";
     if (enableQuakeDisruptor)
         defines += "#define QUAKE_DISRUPTOR\n";
+    return defines;
+}
+
+std::string GoochShader::qualityDefines(RenderQuality quality)
+{
+    std::string defines;
+    if (!usesShadows(quality))
+        defines += "#define NO_SHADOWS\n";
+    if (!usesPixelTones(quality))
+        defines += "#define VERTEX_TONES\n";
     return defines;
 }
 
@@ -184,6 +196,18 @@ void GoochShader::bindShadowMaps() const
     glUniformMatrix4fv(uniform("sm"), kShadowMaps, GL_FALSE, shadowMatrices);
 }
 
+// Without the maps the program cannot find the light from them: it gets the
+// scene light's position, in eye coordinates, as LightPosition.
+void GoochShader::uploadEyeLight() const
+{
+    const Light* light = sceneLight();
+    const Vector3D position = light ? light->position() : kFallbackLightPosition;
+    const float world[4] = {position.x, position.y, position.z, 1.0f};
+    float eye[4];
+    glmMultVectorByMatrix4f(eye, world, viewMatrix);
+    glUniform3f(uniform("LightPosition"), eye[0] / eye[3], eye[1] / eye[3], eye[2] / eye[3]);
+}
+
 void GoochShader::render()
 {
     if (!fixedPipeline_) {
@@ -191,7 +215,10 @@ void GoochShader::render()
         if (advanceColorCycle())
             uploadTones();
         glEnable(GL_TEXTURE_2D);
-        bindShadowMaps();
+        if (shadows_)
+            bindShadowMaps();
+        else
+            uploadEyeLight();
         glUniform4fv(uniform("qdPosition"), 1, qdPosition);
         glUniform1i(uniform("qdEnabled"), int32_t(qdEnabled));
     }
@@ -209,6 +236,13 @@ void GoochShader::renderChildren()
         child->render();
 }
 
+bool GoochShader::drawingMultisampled()
+{
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    return sampleBuffers > 0 && glIsEnabled(GL_MULTISAMPLE);
+}
+
 void GoochShader::renderOutlines()
 {
     glPushAttrib(kOutlineAttributes);
@@ -221,9 +255,14 @@ void GoochShader::renderOutlines()
     glColor3f(0.0f, 0.0f, 0.0f);
     glCullFace(GL_FRONT);
     glEnable(GL_CULL_FACE);
-    glEnable(GL_LINE_SMOOTH);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
+    // A multisampled picture smooths the lines with its samples: GL then
+    // ignores line smoothing, and blending opaque black changes no pixel, so
+    // both are only worth their cost without multisampling.
+    if (!drawingMultisampled()) {
+        glEnable(GL_LINE_SMOOTH);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_BLEND);
+    }
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
 
     // Back faces only, so that only their edges along the silhouette stick out

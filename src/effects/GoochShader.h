@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/RenderQuality.h"
 #include "engine/SceneNode.h"
 #include "platform/GLEntryPoints.h"
 
@@ -45,6 +46,9 @@ public:
     // The program's defines for the three flags, in the order TEXTURING,
     // NO_SPECULAR, QUAKE_DISRUPTOR, one "#define NAME\n" line each.
     static std::string preprocessorDefines(bool enableTexturing, bool enableSpecular, bool enableQuakeDisruptor);
+    // The defines that give up work for a cheaper picture: NO_SHADOWS,
+    // VERTEX_TONES; none for the full picture.
+    static std::string qualityDefines(RenderQuality quality);
 
     // The linked Gooch program; 0 for the fixed-pipeline variant.
     GLuint program_object() const { return program_object_; }
@@ -70,11 +74,15 @@ private:
     bool advanceColorCycle();
     void uploadTones() const;
     void bindShadowMaps() const;
+    void uploadEyeLight() const;
     void renderChildren();
     void renderOutlines();
+    // The framebuffer drawn into has samples, and multisampling is on.
+    static bool drawingMultisampled();
     GLint uniform(const char* name) const;
 
     GLuint program_object_ = 0;
+    bool shadows_ = true;  // the program looks the shadow maps up
     int32_t cur_color_ = 0;
     int32_t color_cycle_pause_ = 0;
     float warm_[3] = {};

@@ -2,6 +2,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/GLObjects.h"
+#include "engine/RenderQuality.h"
 #include "math/glm.h"
 #include "platform/Fatal.h"
 #include "platform/Log.h"
@@ -169,6 +170,9 @@ void Light::setUpFixedFunctionLight() const
 
 void Light::render()
 {
+    // A picture without shadows never looks the maps up.
+    if (!usesShadows(renderQuality))
+        return;
     for (const ShadowCasterRecord& record : dynamicCasterDicts_)
         generateShadowMap(record, true);
 }
@@ -192,7 +196,8 @@ void Light::addShadowCasters(const std::vector<Octree*>& casters, bool dynamic, 
         dynamicCasterDicts_.push_back(record);
     } else {
         staticCasterDicts_.push_back(record);
-        generateShadowMap(record, false);
+        if (usesShadows(renderQuality))
+            generateShadowMap(record, false);
     }
 }
 
@@ -203,8 +208,12 @@ GLuint Light::createDepthTexture(int16_t size)
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Filtered, a lookup weighs the four nearest texels' comparisons; the
+    // shader then only asks whether that is at least half, so one texel
+    // gives the same answer but for some pixels along shadow edges.
+    const GLint filter = usesFilteredShadows(renderQuality) ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_INTENSITY);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE,
                  nullptr);

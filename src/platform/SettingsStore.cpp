@@ -161,7 +161,8 @@ Problem gamepadProblem(const Json& document)
     return std::nullopt;
 }
 
-void writeOptional(Json& object, const char* key, const std::optional<bool>& value)
+template <typename Value>
+void writeOptional(Json& object, const char* key, const std::optional<Value>& value)
 {
     if (value)
         object[key] = *value;
@@ -251,7 +252,7 @@ nlohmann::ordered_json SettingsStore::toDocument(const Settings& settings, nlohm
         base = Json::object();
     writeWindow(settings, base);
     writeOptional(base, kVsync, settings.vsync);
-    base[kQuality] = settings.quality;
+    writeOptional(base, kQuality, settings.quality);
     if (settings.effectsVolume)
         base[kVolume] = *settings.effectsVolume;
     else

@@ -41,7 +41,7 @@ TEST(RunReport, EchoesTheOptionsAndTheOpenedWindow)
 {
     RunReport report(reportOptions({"--report=r.json", "-t1", "-s4", "--seed=5", "--fixed-step", "--ticks-per-frame=3",
                                     "--windowed", "--rendering-mode=2", "--no-culling", "--no-anisotropy",
-                                    "--autopilot", "--frames=60"}));
+                                    "--autopilot", "--frames=60", "--quality=medium"}));
     report.finishLoading(Resolution{160, 120});
     EXPECT_NE(reportText(report).find("{\n"
                                       "  \"options\": {\n"
@@ -59,6 +59,7 @@ TEST(RunReport, EchoesTheOptionsAndTheOpenedWindow)
                                       "    \"rendering_mode\": \"vertex_arrays\",\n"
                                       "    \"culling\": false,\n"
                                       "    \"motion_blur\": false,\n"
+                                      "    \"quality\": \"medium\",\n"
                                       "    \"anisotropy\": false,\n"
                                       "    \"autopilot\": true,\n"
                                       "    \"random_keys_seed\": null,\n"

@@ -54,7 +54,7 @@ TEST(SettingsStore, WhatTheFileLeavesOutStaysAsTheGameWasWithoutIt)
     EXPECT_FALSE(settings.fullScreen);
     EXPECT_FALSE(settings.vsync);
     EXPECT_FALSE(settings.effectsVolume);
-    EXPECT_EQ(settings.quality, "high");
+    EXPECT_FALSE(settings.quality) << "high, or what a software renderer advises";
     EXPECT_EQ(settings.keys.keysFor(Action::throttle), (std::vector<int32_t>{SDLK_UP, SDLK_KP8}));
     EXPECT_EQ(settings.keys.keysFor(Action::fire), std::vector<int32_t>{SDLK_f});
     EXPECT_EQ(settings.gamepad.throttle, 0);

@@ -1,0 +1,63 @@
+#include "engine/RenderQuality.h"
+
+#include <array>
+
+namespace {
+
+struct Preset {
+    RenderQuality quality;
+    const char* name;
+};
+constexpr std::array<Preset, 3> kPresets = {{
+    {RenderQuality::kHigh, "high"},
+    {RenderQuality::kMedium, "medium"},
+    {RenderQuality::kLow, "low"},
+}};
+
+constexpr float kFullParticles = 1.0f;
+constexpr float kFewerParticles = 0.5f;
+
+}  // namespace
+
+RenderQuality renderQuality = RenderQuality::kHigh;
+
+std::optional<RenderQuality> renderQualityNamed(std::string_view name)
+{
+    for (const Preset& preset : kPresets)
+        if (name == preset.name)
+            return preset.quality;
+    return std::nullopt;
+}
+
+const char* renderQualityName(RenderQuality quality)
+{
+    for (const Preset& preset : kPresets)
+        if (preset.quality == quality)
+            return preset.name;
+    return kPresets.front().name;
+}
+
+bool usesMultisampling(RenderQuality quality)
+{
+    return quality == RenderQuality::kHigh;
+}
+
+bool usesShadows(RenderQuality quality)
+{
+    return quality != RenderQuality::kLow;
+}
+
+bool usesFilteredShadows(RenderQuality quality)
+{
+    return quality == RenderQuality::kHigh;
+}
+
+bool usesPixelTones(RenderQuality quality)
+{
+    return quality != RenderQuality::kLow;
+}
+
+float particleShare(RenderQuality quality)
+{
+    return quality == RenderQuality::kLow ? kFewerParticles : kFullParticles;
+}

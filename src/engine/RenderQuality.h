@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// How much of the picture's work a machine can afford. "high" is the game's
+// full picture; "medium" and "low" give up the costliest parts of it, chosen
+// by what they cost a software renderer (see bench/README.md).
+enum class RenderQuality { kHigh, kMedium, kLow };
+
+// The preset that draws frames; set once at start-up, before the window opens
+// and the shaders are built.
+extern RenderQuality renderQuality;
+
+// The preset named "high", "medium" or "low", or nothing for any other name.
+std::optional<RenderQuality> renderQualityNamed(std::string_view name);
+// The preset's name as the command line and the settings file spell it.
+const char* renderQualityName(RenderQuality quality);
+
+// 4x multisampled window: smooth edges, and half of a software renderer's frame.
+bool usesMultisampling(RenderQuality quality);
+// The shadow maps are generated and looked up by the Gooch shading.
+bool usesShadows(RenderQuality quality);
+// Shadow maps are filtered between their texels before the lit/shadowed
+// threshold; without it a lookup is one texel, a few edge pixels differ.
+bool usesFilteredShadows(RenderQuality quality);
+// The Gooch tone is worked out for every pixel rather than for every vertex.
+bool usesPixelTones(RenderQuality quality);
+// Particles emitted per frame, as a share of the full effect.
+float particleShare(RenderQuality quality);
