@@ -227,7 +227,8 @@ void GoochShader::render()
         glDisable(GL_TEXTURE_2D);
         glUseProgram(0);
     }
-    renderOutlines();
+    if (usesOutlines(renderQuality))
+        renderOutlines();
 }
 
 void GoochShader::renderChildren()

@@ -14,9 +14,6 @@ constexpr std::array<Preset, 3> kPresets = {{
     {RenderQuality::kLow, "low"},
 }};
 
-constexpr float kFullParticles = 1.0f;
-constexpr float kFewerParticles = 0.5f;
-
 }  // namespace
 
 RenderQuality renderQuality = RenderQuality::kHigh;
@@ -57,7 +54,7 @@ bool usesPixelTones(RenderQuality quality)
     return quality != RenderQuality::kLow;
 }
 
-float particleShare(RenderQuality quality)
+bool usesOutlines(RenderQuality quality)
 {
-    return quality == RenderQuality::kLow ? kFewerParticles : kFullParticles;
+    return quality != RenderQuality::kLow;
 }

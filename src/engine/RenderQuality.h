@@ -26,5 +26,6 @@ bool usesShadows(RenderQuality quality);
 bool usesFilteredShadows(RenderQuality quality);
 // The Gooch tone is worked out for every pixel rather than for every vertex.
 bool usesPixelTones(RenderQuality quality);
-// Particles emitted per frame, as a share of the full effect.
-float particleShare(RenderQuality quality);
+// The black outlines: their second pass over the meshes' geometry is a
+// software renderer's costliest work once the pixels are cheap.
+bool usesOutlines(RenderQuality quality);

@@ -123,6 +123,24 @@ TEST(CommandLine, AttractAndMeasurementOptions)
     EXPECT_EQ(defaults.ticksPerFrame, 1);
 }
 
+TEST(CommandLine, QualityPresetAndAnisotropy)
+{
+    struct Case {
+        const char* argument;
+        std::optional<RenderQuality> quality;
+    };
+    for (const Case c : {Case{"--quality=high", RenderQuality::kHigh}, Case{"--quality=medium", RenderQuality::kMedium},
+                         Case{"--quality=low", RenderQuality::kLow}}) {
+        const CommandLineOptions options = parse({c.argument});
+        EXPECT_TRUE(options.errors.empty()) << c.argument;
+        EXPECT_EQ(options.quality, c.quality) << c.argument;
+    }
+    const CommandLineOptions defaults = parse({});
+    EXPECT_FALSE(defaults.quality) << "no preset chosen: the renderer's kind decides the filtering";
+    EXPECT_FALSE(defaults.anisotropy || defaults.noAnisotropy);
+    EXPECT_TRUE(parse({"--anisotropy"}).anisotropy);
+}
+
 TEST(CommandLine, RejectsOutOfRangeIndicesNamingTheRange)
 {
     struct Case {
@@ -145,7 +163,8 @@ TEST(CommandLine, RejectsMalformedLongOptions)
                                  "--resources=", "--screenshot", "--autopilot=1", "--report=", "--report",
                                  "--screenshots=", "--rendering-mode=4", "--rendering-mode=-1",
                                  "--rendering-mode=vbo", "--ticks-per-frame=0", "--ticks-per-frame=3601",
-                                 "--random-keys", "--random-keys=-3", "--version=1"})
+                                 "--random-keys", "--random-keys=-3", "--version=1",
+                                 "--quality", "--quality=", "--quality=ultra", "--quality=High", "--anisotropy=1"})
         EXPECT_EQ(parse({argument}).errors.size(), 1u) << argument;
 }
 
@@ -166,7 +185,7 @@ TEST(CommandLine, UsageNamesEveryOption)
                                "--fixed-step", "--seed=", "--no-anisotropy", "--autopilot", "--exit-at-finish",
                                "--ticks-per-frame=", "--report=", "--screenshots=", "--rendering-mode=",
                                "--no-culling", "--motion-blur", "--random-keys=", "--menu", "--config-dir=",
-                               "--data-dir=", "--help", "--version"})
+                               "--data-dir=", "--help", "--version", "--quality=", "--anisotropy"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

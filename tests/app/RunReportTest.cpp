@@ -80,6 +80,17 @@ TEST(RunReport, UnsetOptionsReadAsTheirDefaultsOrNull)
         EXPECT_NE(text.find(member), std::string::npos) << member << " in\n" << text;
     RunReport vbo(reportOptions({"--report=r.json"}));
     EXPECT_NE(reportText(vbo).find("\"rendering_mode\": \"vbo\","), std::string::npos);
+    EXPECT_NE(reportText(vbo).find("\"quality\": \"high\",\n    \"anisotropy\": true,"), std::string::npos);
+}
+
+TEST(RunReport, EchoesThePictureTheRunDrewNotTheOptionsAlone)
+{
+    // The game settles the quality and the filtering once the renderer is
+    // known (a settings file's preset, a software renderer's default).
+    RunReport report(reportOptions({"--report=r.json"}));
+    report.useRendering("low", false);
+    EXPECT_NE(reportText(report).find("\"quality\": \"low\",\n    \"anisotropy\": false,"), std::string::npos)
+        << reportText(report);
 }
 
 TEST(RunReport, SummarisesTheDurationsAndTheDrawingPerRender)
