@@ -6,6 +6,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Light.h"
 #include "engine/Octree.h"
+#include "engine/RenderQuality.h"
 #include "engine/Scene.h"
 #include "engine/WeaponGlobals.h"
 #include "math/glm.h"
@@ -162,6 +163,7 @@ protected:
         globalPrefs = prefs{};
         renderpass = kNormalPass;
         frame = 0;
+        renderQuality = RenderQuality::kHigh;
     }
 
     Octree* mesh(const std::string& name, const TriangleMesh& triangles)
@@ -599,6 +601,71 @@ TEST_F(GoochShaderGLTest, OutlinesRingTheSilhouetteInBlackForBothVariants)
         glGetIntegerv(GL_POLYGON_MODE, polygonMode);
         EXPECT_EQ(polygonMode[0], GL_FILL) << "the outline state is popped";
         EXPECT_EQ(renderpass, kNormalPass);
+    }
+}
+
+// Counts the pixels an outline would paint.
+std::size_t blackPixels(const Picture& picture)
+{
+    std::size_t black = 0;
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x)
+            black += isBlack(picture.at(x, y));
+    return black;
+}
+
+TEST_F(GoochShaderGLTest, CheaperPresetsKeepTheLightAndGiveUpShadowsAndOutlinesOnlyAtLow)
+{
+    Octree* floor = mesh("floor", ground(ShadowScene::kGroundSpan, 20));
+    Octree* slab = mesh("slab", box({-ShadowScene::kSlabHalf, ShadowScene::kSlabBottom, -ShadowScene::kSlabHalf},
+                                    {ShadowScene::kSlabHalf, ShadowScene::kSlabBottom + 0.5f, ShadowScene::kSlabHalf}));
+    Octree* block = mesh("block", box({-1, -1, -1}, {1, 1, 1}));
+    block->setPosition({0, 0, -7});
+    block->setRotation({25, 35, 0});
+    const Vector3D sun{0.5f, ShadowScene::kLightHeight, 0.3f};
+    struct Case {
+        RenderQuality quality;
+        bool shadows;
+        bool outlines;
+    };
+    int fullPictureOpenGround = -1;
+    for (const Case& c : {Case{RenderQuality::kHigh, true, true}, Case{RenderQuality::kMedium, true, true},
+                          Case{RenderQuality::kLow, false, false}}) {
+        SCOPED_TRACE(renderQualityName(c.quality));
+        renderQuality = c.quality;  // before the maps and programs are made, as at start-up
+        // Straight down: eye space is far from world space, so a light taken
+        // in the wrong space would turn the ground's tone.
+        scene->camera()->setPosition({0, 30, 0});
+        scene->camera()->setRotation({-90, 0, 0});
+        sceneLight(sun, {}, {}, {floor, slab}, kSharpMap);
+        {
+            // Without a highlight, which low does not draw.
+            GoochShader node(kSteadyWarm, kSteadyCool, kDefaultSurface, false, false, false);
+            node.addChild(floor);
+            const Picture ground = frameWith(node);
+            const std::array<int, 2> open = project({7, 0, 7});
+            const std::array<int, 2> under = project({0, 0, 0});
+            // The light is found from the maps, or from the scene's light without them.
+            if (fullPictureOpenGround < 0)
+                fullPictureOpenGround = ground.luminance(open[0], open[1]);
+            EXPECT_NEAR(ground.luminance(open[0], open[1]), fullPictureOpenGround, 6) << "the lit tone";
+            const int darkening = ground.luminance(open[0], open[1]) - ground.luminance(under[0], under[1]);
+            if (c.shadows)
+                EXPECT_GE(darkening, 30) << "the slab's shadow";
+            else
+                EXPECT_LE(std::abs(darkening), 6) << "no shadow";
+        }
+        scene->camera()->setPosition({0, 0, 0});
+        scene->camera()->setRotation({0, 0, 0});
+        GoochShader node;
+        node.addChild(block);
+        const std::size_t black = blackPixels(frameWith(node));
+        if (c.outlines)
+            EXPECT_GT(black, 300u) << "a ring of 4-pixel lines";
+        else
+            EXPECT_EQ(black, 0u);
+        lights.clear();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 }
 
