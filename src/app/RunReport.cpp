@@ -9,6 +9,7 @@
 #include <array>
 #include <fstream>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 #include <time.h>
@@ -22,6 +23,8 @@ namespace {
 constexpr std::size_t kReservedSamples = 108000;
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 constexpr double kBytesPerKilobyte = 1024.0;
+// Renders listed by their slowness in the report.
+constexpr std::size_t kSlowestRendersShown = 5;
 struct Percentile {
     const char* key;
     double percent;
@@ -63,6 +66,7 @@ RunReport::RunReport(const CommandLineOptions& options)
     tickMilliseconds_.reserve(reserved);
     renderMilliseconds_.reserve(reserved);
     renderCpuMilliseconds_.reserve(reserved);
+    renderTicks_.reserve(reserved);
 }
 
 void RunReport::finishLoading(Resolution window)
@@ -108,6 +112,7 @@ void RunReport::recordRender(Clock::duration duration, Clock::duration cpuTime, 
 {
     renderMilliseconds_.push_back(FloatMilliseconds(duration).count());
     renderCpuMilliseconds_.push_back(FloatMilliseconds(cpuTime).count());
+    renderTicks_.push_back(frame);
     for (std::size_t i = 0; i < drawingSums_.size(); ++i) {
         const RenderStatistics::Pass counts = drawing.pass(kPasses[i]);
         drawingSums_[i].drawCalls += counts.drawCalls;
@@ -137,11 +142,32 @@ JsonObject RunReport::json(const JsonObject& race, uint64_t glErrors, Clock::tim
     // software renderer this is the drawing itself, and it holds steadier
     // than the wall clock on a machine busy with something else.
     json.addObject("render_cpu_ms", durationsJson(renderCpuMilliseconds_));
+    json.addObject("slowest_renders", slowestRendersJson());
     json.addObject("update_ms", durationsJson(tickMilliseconds_));
     json.addObject("key_ticks", keyTicksJson());
     addDrawing(json);
     json.addInteger("gl_errors", int64_t(glErrors));
     return json.addObject("race", race);
+}
+
+// Where a stall is: the slowest renders, slowest first, each with the race's
+// tick at the time (the moment to look at with --frames and --screenshot).
+JsonObject RunReport::slowestRendersJson() const
+{
+    std::vector<std::size_t> order(renderMilliseconds_.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    const std::size_t shown = std::min(order.size(), kSlowestRendersShown);
+    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(shown), order.end(),
+                      [this](std::size_t a, std::size_t b) { return renderMilliseconds_[a] > renderMilliseconds_[b]; });
+    std::vector<double> ticks, wall, cpu;
+    for (std::size_t i = 0; i < shown; ++i) {
+        ticks.push_back(renderTicks_[order[i]]);
+        wall.push_back(renderMilliseconds_[order[i]]);
+        cpu.push_back(renderCpuMilliseconds_[order[i]]);
+    }
+    JsonObject json;
+    json.addNumbers("tick", ticks).addNumbers("render_ms", wall);
+    return json.addNumbers("render_cpu_ms", cpu);
 }
 
 JsonObject RunReport::keyTicksJson()

@@ -63,6 +63,7 @@ private:
     // Update ticks in which each driving key was held.
     static JsonObject keyTicksJson();
     void addDrawing(JsonObject& json) const;
+    JsonObject slowestRendersJson() const;
     double meanPerRender(uint64_t sum) const;
 
     CommandLineOptions options_;
@@ -75,6 +76,7 @@ private:
     std::vector<float> tickMilliseconds_;
     std::vector<float> renderMilliseconds_;
     std::vector<float> renderCpuMilliseconds_;
+    std::vector<int32_t> renderTicks_;  // the race's tick count at each render
     double loadedKilobytes_ = 0.0;             // resident memory when the loop started
     std::vector<double> memorySamples_;        // every kMemorySampleTicks ticks
     std::array<RenderStatistics::Pass, RenderStatistics::kPassCount> drawingSums_{};

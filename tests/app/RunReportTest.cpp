@@ -128,6 +128,22 @@ TEST(RunReport, SummarisesTheDurationsAndTheDrawingPerRender)
         EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
 }
 
+TEST(RunReport, ListsTheSlowestRendersWithTheirTicks)
+{
+    RunReport report(reportOptions({"--report=r.json"}));
+    const int wall[] = {5, 30, 10, 50, 20, 40, 1};
+    for (int i = 0; i < 7; ++i) {
+        frame = 10 * i;
+        report.recordRender(milliseconds(wall[i]), milliseconds(2 * wall[i]), RenderStatistics{});
+    }
+    frame = 0;
+    const std::string text = reportText(report);
+    EXPECT_NE(text.find("  \"slowest_renders\": {\n    \"tick\": [30, 50, 10, 40, 20],\n"
+                        "    \"render_ms\": [50, 40, 30, 20, 10],\n    \"render_cpu_ms\": [100, 80, 60, 40, 20]\n  },"),
+              std::string::npos)
+        << text;
+}
+
 TEST(RunReport, ARunWithoutSamplesReportsNullsNotZeros)
 {
     RunReport report(reportOptions({"--report=r.json"}));
