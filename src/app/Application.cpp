@@ -162,20 +162,20 @@ std::optional<RenderQuality> Application::chosenQuality() const
     return std::nullopt;
 }
 
-// Anisotropic filtering as the options say; without a word from them, as the
-// chosen preset draws (high: on); without a preset either, on except on a
-// software renderer, which can spend minutes on one frame with it. A software
-// renderer with nothing chosen also hears once which presets draw faster.
+// Anisotropic filtering as the options say; without a word from them, on
+// except on a software renderer: llvmpipe's anisotropic lookups can keep one
+// of its threads on a single tile of grazing wall for minutes, whatever the
+// preset. A software renderer with no preset chosen also hears once which
+// presets draw faster.
 void Application::chooseTextureFiltering() const
 {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const bool software = renderer != nullptr && isSoftwareRenderer(renderer);
-    const std::optional<RenderQuality> quality = chosenQuality();
-    bool anisotropy = quality ? *quality == RenderQuality::kHigh : !software;
+    bool anisotropy = !software;
     if (options_.noAnisotropy || options_.anisotropy)
         anisotropy = options_.anisotropy && !options_.noAnisotropy;
     setAnisotropicFilteringEnabled(anisotropy);
-    if (software && !quality)
+    if (software && !chosenQuality())
         logWarning("%s draws with the processor: --quality=medium draws about twice and --quality=low three "
                    "times as many frames a second (the Options screen or settings.json can keep either)%s",
                    renderer, anisotropy ? "" : "; anisotropic filtering is off (--anisotropy turns it on)");
