@@ -3,6 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/FrameTimer.h"
 #include "app/FrontEnd.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayRecorder.h"
 #include "app/RunReport.h"
 #include "platform/DataDirectories.h"
 #include "platform/EventPump.h"
@@ -18,6 +20,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+class Simulation;
 
 // The program's start-up and its one loop. The process leaves only through
 // fatal(): normally (quitNormally(): Escape, the window's close request, the
@@ -63,6 +67,11 @@ private:
     void pumpEvents();
     [[noreturn]] void quitAfterThisFrame();
     void writeReport() const;
+    void loadReplay();
+    void startRecording();
+    void beforeQuit() const;
+    void writeReplay() const;
+    const Simulation* race() const;
 
     CommandLineOptions options_;
     DataDirectories directories_;
@@ -74,6 +83,8 @@ private:
     std::unique_ptr<RunReport> report_;  // only with --report
     std::unique_ptr<RandomKeyPresser> keyPresser_;  // only with --random-keys
     std::unique_ptr<FrontEnd> frontEnd_;            // only with --menu
+    std::unique_ptr<ReplayRecorder> replayRecorder_;  // only with --record
+    std::unique_ptr<ReplayPlayer> replayPlayer_;      // only with --replay
     std::optional<int32_t> finishQuitTick_;  // with --exit-at-finish, once the race is finished
     Resolution desktop_{};
     int desktopBitsPerPixel_ = 0;
