@@ -69,6 +69,7 @@ Application::Application(const CommandLineOptions& options)
       settings_(directories_.settingsPath()),
       records_(directories_.recordsPath()),
       recorder_(records_),
+      replays_(directories_.data()),
       gamepad_(settings_.settings().gamepad),
       events_(gamepad_),
       report_(options.reportPath ? std::make_unique<RunReport>(options) : nullptr),
@@ -279,6 +280,7 @@ void Application::startFrontEnd(const std::string& simulationType)
                                            [this] { restartTickCount(); });
     frontEnd_->keepRecords(records_, recorder_);
     frontEnd_->keepSettings(settings_, gamepad_);
+    frontEnd_->keepReplays(replays_);
     events_.setKeyFilter([this](int32_t key, bool down) { return frontEnd_->handleKey(key, down); });
     gamepad_.setStartAction([this] { frontEnd_->pauseOrResume(); });
     frontEnd_->start();
@@ -355,6 +357,8 @@ void Application::runTick()
         keyPresser_->update();
     if (replayPlayer_)
         replayPlayer_->beforeTick(frame + 1);
+    if (frontEnd_)
+        frontEnd_->beforeTick();
     if (report_) {
         const auto start = RunReport::Clock::now();
         scene->update();
@@ -366,8 +370,11 @@ void Application::runTick()
         replayRecorder_->afterTick(*race());
     if (replayPlayer_ && race())
         replayPlayer_->afterTick(frame, *race());
+    if (frontEnd_)
+        frontEnd_->tickRead();
     keysReadByTick();
-    if (const Simulator* simulator = scene->simulator())
+    const bool watching = frontEnd_ && frontEnd_->watching();
+    if (const Simulator* simulator = scene->simulator(); simulator && !watching)
         recorder_.update(*simulator);
     if (frontEnd_)
         frontEnd_->afterTick();

@@ -12,6 +12,7 @@
 #include "platform/RaceRecorder.h"
 #include "platform/RandomKeyPresser.h"
 #include "platform/RecordsStore.h"
+#include "platform/ReplayLibrary.h"
 #include "platform/Resolution.h"
 #include "platform/SettingsStore.h"
 #include "platform/TickClock.h"
@@ -78,6 +79,7 @@ private:
     SettingsStore settings_;
     RecordsStore records_;
     RaceRecorder recorder_;
+    ReplayLibrary replays_;
     Gamepad gamepad_;
     EventPump events_;
     std::unique_ptr<RunReport> report_;  // only with --report

@@ -70,6 +70,7 @@ std::vector<std::string> OptionsEditor::lines() const
         formatted("Gamepad throttle button: %d", s.gamepad.throttle),
         formatted("Gamepad fire button: %d", s.gamepad.fire),
         formatted("Gamepad start button: %d", s.gamepad.start),
+        std::string("Ghost of your best race: ") + onOff(s.ghost.value_or(true)),
     };
 }
 
@@ -87,6 +88,7 @@ void OptionsEditor::step(int index, int direction)
         break;
     case Option::kFullScreen:
     case Option::kVsync:
+    case Option::kGhost:
         choose(index);
         break;
     case Option::kPadThrottle:
@@ -108,6 +110,9 @@ std::optional<KeyBindings::Action> OptionsEditor::choose(int index)
         break;
     case Option::kVsync:
         s.vsync = !s.vsync.value_or(true);
+        break;
+    case Option::kGhost:
+        s.ghost = !s.ghost.value_or(true);
         break;
     case Option::kVolume:
     case Option::kQuality:
