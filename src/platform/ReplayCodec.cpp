@@ -105,7 +105,8 @@ void readInputs(ByteReader& in, Replay& replay, uint32_t ticks)
 {
     const uint64_t runs = need(in.varint(), "the inputs");
     // Every run takes two bytes at least and one tick at least.
-    refuseIf(runs > ticks || runs > in.remaining() / 2, "more input runs than ticks or bytes");
+    refuseIf(runs > ticks, "more input runs than ticks");
+    refuseIf(runs > in.remaining() / 2, "cut short in the inputs");
     replay.inputs.reserve(ticks);
     for (uint64_t run = 0; run < runs; ++run) {
         const uint8_t input = uint8_t(need(in.u8(), "the inputs"));
