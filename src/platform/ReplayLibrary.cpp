@@ -6,6 +6,9 @@
 #include "platform/ReplayCodec.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -21,8 +24,8 @@ constexpr const char* kRacePrefix = "race-";
 constexpr const char* kExtension = ".replay";
 constexpr const char* kRaceTimeFormat = "%Y%m%dT%H%M%SZ";
 constexpr std::size_t kTimeTextSize = 32;
-// Races finished within one second get -2, -3... after the time.
-constexpr int kMostSameSecondNames = 100;
+constexpr std::size_t kNameSize = 96;
+constexpr int kDecimal = 10;
 
 std::string utcStamp()
 {
@@ -34,10 +37,19 @@ std::string utcStamp()
     return text;
 }
 
+// race-<number>-<UTC time>.replay: the number counts the races kept.
 bool isRaceFile(const fs::path& path)
 {
     const std::string name = path.filename().string();
-    return name.rfind(kRacePrefix, 0) == 0 && path.extension() == kExtension;
+    const std::size_t digitsAt = std::strlen(kRacePrefix);
+    return name.rfind(kRacePrefix, 0) == 0 && path.extension() == kExtension && name.size() > digitsAt &&
+           std::isdigit(static_cast<unsigned char>(name[digitsAt]));
+}
+
+uint64_t raceNumber(const std::string& path)
+{
+    const std::string name = fs::path(path).filename().string();
+    return std::strtoull(name.c_str() + std::strlen(kRacePrefix), nullptr, kDecimal);
 }
 
 }  // namespace
@@ -123,14 +135,16 @@ std::optional<std::string> ReplayLibrary::write(const std::string& path, const R
     return std::nullopt;
 }
 
+// Numbered on from the newest kept race, so that a name is never used twice
+// (a race removed from the ten must not come back as the newest).
 std::string ReplayLibrary::newRacePath() const
 {
-    const std::string base = (fs::path(directory_) / (kRacePrefix + utcStamp())).string();
-    std::string path = base + kExtension;
-    std::error_code error;
-    for (int n = 2; fs::exists(path, error) && n <= kMostSameSecondNames; ++n)
-        path = base + "-" + std::to_string(n) + kExtension;
-    return path;
+    const std::vector<std::string> races = recent();
+    const uint64_t number = races.empty() ? 1 : raceNumber(races.back()) + 1;
+    char name[kNameSize];
+    std::snprintf(name, sizeof name, "%s%06llu-%s%s", kRacePrefix, static_cast<unsigned long long>(number),
+                  utcStamp().c_str(), kExtension);
+    return (fs::path(directory_) / name).string();
 }
 
 std::vector<std::string> ReplayLibrary::recent() const
@@ -142,11 +156,8 @@ std::vector<std::string> ReplayLibrary::recent() const
     for (const fs::directory_entry& entry : fs::directory_iterator(directory_, error))
         if (entry.is_regular_file(error) && isRaceFile(entry.path()))
             races.push_back(entry.path().string());
-    // The names carry the time; without the extension, the plain name of a
-    // second is a prefix of its -2 and sorts first.
-    std::sort(races.begin(), races.end(), [](const std::string& a, const std::string& b) {
-        return fs::path(a).stem().string() < fs::path(b).stem().string();
-    });
+    std::sort(races.begin(), races.end(),
+              [](const std::string& a, const std::string& b) { return raceNumber(a) < raceNumber(b); });
     return races;
 }
 

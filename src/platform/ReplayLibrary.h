@@ -8,7 +8,7 @@
 #include <vector>
 
 // The player's replays in the data directory's replays/: every finished race
-// as race-<UTC time>.replay, the newest kRecentKept of them kept, and the
+// as race-<number>-<UTC time>.replay, the newest kRecentKept of them kept, and the
 // fastest race on each track with each ship as best-<track>-<ship>.replay,
 // which that track's and ship's record stands for. A damaged best replay is
 // set aside as NAME.damaged-<UTC time> and said once, never a crash.
