@@ -10,6 +10,8 @@ namespace {
 
 constexpr float kFullTurnDegrees = 360.0f;
 constexpr float kHalfTurnDegrees = 180.0f;
+constexpr GLbitfield kGhostAttributes = GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT |
+                                        GL_POLYGON_BIT | GL_TEXTURE_BIT;
 
 float mix(float a, float b, float t)
 {
@@ -64,13 +66,15 @@ void GhostShip::renderNode()
 {
     if (renderpass != kNormalPass)
         return;
+    // Everything is put back as it was, the current colour too: what is
+    // drawn after the ghost (the display's extruded text) takes it as its
+    // material, and must look the same with or without a ghost.
+    glPushAttrib(kGhostAttributes);
     glEnable(GL_BLEND);
     glBlendColor(0.0f, 0.0f, 0.0f, kOpacity);
     glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
     // The world behind still shows through every face of the ghost.
     glDepthMask(GL_FALSE);
     Octree::renderNode();
-    glDepthMask(GL_TRUE);
-    glBlendFunc(GL_ONE, GL_ZERO);
-    glDisable(GL_BLEND);
+    glPopAttrib();
 }
