@@ -121,7 +121,7 @@ bool FrontEnd::handleKey(int32_t key, bool down)
     // keys replace them every tick.
     if (watched_ && key == SDLK_ESCAPE) {
         if (down)
-            stopWatching();
+            stopWatching(false);
         return true;
     }
     // Escape is the front end's everywhere: it never quits from inside a race.
@@ -184,7 +184,7 @@ void FrontEnd::beforeTicks()
     // A watched race ends a while after its last recorded tick, as a race
     // shows its finish before the results.
     if (watched_ && frame >= watched_->replay().ticks() + kResultsAfterTicks) {
-        stopWatching();
+        stopWatching(true);
         return;
     }
     if (!finishedAtTick_)
@@ -344,8 +344,12 @@ void FrontEnd::watchReplay()
     watched_ = std::make_unique<ReplayPlayer>(std::move(*replay));
 }
 
-void FrontEnd::stopWatching()
+// A race watched to its end says whether it ran as recorded.
+void FrontEnd::stopWatching(bool toTheEnd)
 {
+    const Simulation* race = currentRace();
+    if (toTheEnd && race)
+        recordsMessage_ = watched_->verdict(*race);
     watched_.reset();
     menu_.watchingEnded();
     startAttractRace();

@@ -72,6 +72,9 @@ public:
 
     // The menu's state, for the tests.
     const FrontEndMenu& menu() const { return menu_; }
+    // The Records screen's lines: one per record, the highlighted one marked,
+    // then how to watch its best race or how the last one watched went.
+    std::vector<std::string> recordLines() const;
 
 private:
     void act(FrontEndMenu::Action action);
@@ -80,7 +83,7 @@ private:
     void startAttractRace();
     void startPlayerRace();
     void watchReplay();
-    void stopWatching();
+    void stopWatching(bool toTheEnd);
     void showGhost() const;
     static Simulation* currentRace();
     void buildRace(int track, int ship, bool driveByComputer);
@@ -89,7 +92,6 @@ private:
     void nameTheWindow();
     static std::string windowCaption(FrontEndMenu::Screen screen);
     RaceResults resultsOfTheRace() const;
-    std::vector<std::string> recordLines() const;
     std::vector<std::string> bestOfTheRaceLines() const;
     static std::optional<FrontEndMenu::Key> menuKey(int32_t key);
 

@@ -24,16 +24,21 @@ void ReplayPlayer::afterTick(int32_t tick, const Simulation& simulation)
         return;
     if (uint16_t(simulation.stateHash() & kTickHashMask) != replay_.tickHashes[std::size_t(tick - 1)])
         firstDifference_ = tick;
+    if (tick == replay_.ticks())
+        endMatched_ = endMatches(simulation);
+}
+
+bool ReplayPlayer::endMatches(const Simulation& simulation) const
+{
+    return simulation.stateHash() == replay_.finalHash && simulation.isFinished() == replay_.finished &&
+           simulation.placing() == replay_.placing && simulation.lapTicks() == replay_.lapTicks;
 }
 
 std::optional<int32_t> ReplayPlayer::divergence(const Simulation& simulation) const
 {
     if (firstDifference_)
         return firstDifference_;
-    const bool sameEnd = simulation.stateHash() == replay_.finalHash &&
-                         simulation.isFinished() == replay_.finished &&
-                         simulation.placing() == replay_.placing && simulation.lapTicks() == replay_.lapTicks;
-    if (!sameEnd)
+    if (!endMatched_.value_or(endMatches(simulation)))
         return replay_.ticks();
     return std::nullopt;
 }

@@ -19,8 +19,10 @@ public:
     void afterTick(int32_t tick, const Simulation& simulation);
     // Every recorded tick has been played by tick `tick`.
     bool over(int32_t tick) const { return tick >= replay_.ticks(); }
-    // The first tick whose state differs from the record, counting the end
-    // state, the laps and the placing at the last tick; nothing when all match.
+    // The first tick whose state differed from the record, counting the end
+    // state, the laps and the placing at the last recorded tick; nothing when
+    // all matched. Asked before the last tick was played, the end is
+    // `simulation`'s state now.
     std::optional<int32_t> divergence(const Simulation& simulation) const;
     // "replay matched" or "replay diverged at tick N".
     std::string verdict(const Simulation& simulation) const;
@@ -28,6 +30,9 @@ public:
     const Replay& replay() const { return replay_; }
 
 private:
+    bool endMatches(const Simulation& simulation) const;
+
     Replay replay_;
     std::optional<int32_t> firstDifference_;
+    std::optional<bool> endMatched_;  // known once the last recorded tick is played
 };
