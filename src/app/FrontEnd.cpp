@@ -72,7 +72,12 @@ FrontEnd::FrontEnd(int windowWidth, int windowHeight, std::string simulationType
 {
 }
 
-FrontEnd::~FrontEnd() = default;
+// The race on screen draws the ghost, which goes with the front end.
+FrontEnd::~FrontEnd()
+{
+    if (ghost_)
+        scene->setSimulator(nullptr);
+}
 
 void FrontEnd::keepRecords(const RecordsStore& records, RaceRecorder& recorder)
 {
@@ -312,7 +317,7 @@ void FrontEnd::startPlayerRace()
 
 // The best race on this track with this ship drives along, unless the
 // player switched the ghost off.
-void FrontEnd::showGhost() const
+void FrontEnd::showGhost()
 {
     Simulation* race = currentRace();
     if (!replays_ || !race || (settings_ && !settings_->settings().ghost.value_or(true)))
@@ -320,8 +325,9 @@ void FrontEnd::showGhost() const
     std::optional<Replay> best = replays_->best(menu_.track(), menu_.ship());
     if (!best)
         return;
-    race->showGhost(std::make_unique<GhostShip>(Simulation::shipModel(menu_.ship()), std::move(best->poses),
-                                                Replay::kPoseEveryTicks));
+    ghost_ = std::make_unique<GhostShip>(Simulation::shipModel(menu_.ship()), std::move(best->poses),
+                                         Replay::kPoseEveryTicks);
+    race->showGhost(*ghost_);
 }
 
 // The highlighted record's best race, from its own seed and keys.
@@ -362,6 +368,8 @@ void FrontEnd::buildRace(int track, int ship, bool driveByComputer)
     recording_.reset();
     watched_.reset();
     scene->setSimulator(nullptr);
+    // Only once the race that drew it is gone.
+    ghost_.reset();
     frame = 0;
     pressedKeys.clear();
     keysReadByTick();

@@ -10,6 +10,7 @@ class ReplayLibrary;
 class ReplayPlayer;
 class ReplayRecorder;
 class Simulation;
+class GhostShip;
 class Gamepad;
 class SettingsStore;
 
@@ -84,7 +85,7 @@ private:
     void startPlayerRace();
     void watchReplay();
     void stopWatching(bool toTheEnd);
-    void showGhost() const;
+    void showGhost();
     static Simulation* currentRace();
     void buildRace(int track, int ship, bool driveByComputer);
     void hideTheDisplay() const;
@@ -114,5 +115,6 @@ private:
     ReplayLibrary* replays_ = nullptr;
     std::unique_ptr<ReplayRecorder> recording_;  // the player's race on screen, until it is finished
     std::unique_ptr<ReplayPlayer> watched_;      // the replay on screen, from the Records screen
+    std::unique_ptr<GhostShip> ghost_;           // the best race's ship in the race on screen
     std::string recordsMessage_;                 // why the last record could not be watched
 };

@@ -430,15 +430,13 @@ int16_t Simulation::placing() const
     return isFinished() ? hud_->endsieg() : ship_->placing();
 }
 
-void Simulation::showGhost(std::unique_ptr<GhostShip> ghost)
+void Simulation::showGhost(GhostShip& ghost)
 {
-    // Its own fixed-pipeline node, the last one drawn: the translucent ship
-    // blends over a finished picture of the world.
-    gsGhost_ = std::make_unique<GoochShader>(GoochShader::FixedPipeline{});
-    ghost_ = std::move(ghost);
-    gsGhost_->addChild(ghost_.get());
+    // The last node drawn, after every shaded one (which leave the fixed
+    // pipeline on): the translucent ship blends over a finished picture of
+    // the world.
     std::vector<SceneNode*> children = pp_->children();
-    children.push_back(gsGhost_.get());
+    children.push_back(&ghost);
     pp_->setChildren(children);
 }
 

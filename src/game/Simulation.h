@@ -78,8 +78,9 @@ public:
     std::vector<int32_t> lapTicks() const;
     // The player's place now, or at the finish once finished.
     int16_t placing() const;
-    // Shows `ghost` in the race: drawn last, seen by no other ship.
-    void showGhost(std::unique_ptr<GhostShip> ghost);
+    // Shows `ghost` in the race: updated with the world, drawn last, seen by
+    // no other ship. The caller keeps it until the race is gone.
+    void showGhost(GhostShip& ghost);
 
     // Grid position of computer ship `slot` (0..7) on a line of `trackPoints` points.
     static EnemyGridSlot enemyGridSlot(int slot, int32_t trackPoints);
@@ -158,7 +159,4 @@ private:
     // The next moment takeMoment() waits for, an index into its list.
     int nextMoment_ = 0;
     uint32_t seed_;
-    // A best race's ship driving beside the player's; null when none is shown.
-    std::unique_ptr<GhostShip> ghost_;
-    std::unique_ptr<GoochShader> gsGhost_;
 };

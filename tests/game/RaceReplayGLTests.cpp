@@ -63,6 +63,7 @@ protected:
     void TearDown() override
     {
         scene->setSimulator(nullptr);
+        ghost_.reset();
         raceSeed.reset();
         ::autopilot = false;
         pressedKeys.clear();
@@ -76,6 +77,7 @@ protected:
     Simulation& startRace(unsigned randSeed)
     {
         scene->setSimulator(nullptr);
+        ghost_.reset();
         frame = 0;
         pressedKeys.clear();
         keysReadByTick();
@@ -105,6 +107,14 @@ protected:
         return trace;
     }
 
+    // Shows a ghost driving `poses` in `race`, kept until the race is gone.
+    void showGhost(Simulation& race, std::vector<ShipPose> poses)
+    {
+        ghost_ = std::make_unique<GhostShip>(Simulation::shipModel(shipNum), std::move(poses), Replay::kPoseEveryTicks);
+        race.showGhost(*ghost_);
+    }
+
+    std::unique_ptr<GhostShip> ghost_;
     std::string previousDirectory_;
 };
 
@@ -124,7 +134,7 @@ TEST_F(RaceReplayGLTest, AGhostOnThePlayersOwnLineChangesNothingInTheRace)
 {
     const RaceTrace alone = run(startRace(1), kRaceTicks, 0);
     Simulation& race = startRace(1);
-    race.showGhost(std::make_unique<GhostShip>(Simulation::shipModel(shipNum), alone.poses, Replay::kPoseEveryTicks));
+    showGhost(race, alone.poses);
     const RaceTrace withGhost = run(race, kRaceTicks, 0);
     EXPECT_EQ(withGhost.hashes, alone.hashes) << "no box taken, no ship pushed, no draw made by the ghost";
     EXPECT_EQ(withGhost.placings, alone.placings) << "the ghost is not counted in the placing";
@@ -145,8 +155,7 @@ TEST_F(RaceReplayGLTest, TheGhostIsDrawnTranslucentAheadOfTheShip)
         pose.x += 12.0f * ahead.x;
         pose.z += 12.0f * ahead.z;
         if (withGhost)
-            race.showGhost(std::make_unique<GhostShip>(Simulation::shipModel(shipNum), std::vector<ShipPose>{pose, pose},
-                                                       Replay::kPoseEveryTicks));
+            showGhost(race, {pose, pose});
         scene->update();
         std::srand(5);
         scene->render();
