@@ -52,6 +52,16 @@ if a != b:
 PYTHON
 }
 
+# One line for a person reading the log: what the replay said and its race.
+summary() {  # summary NAME
+  python3 - "$work/$1.json" "$1" "$(cat "$work/$1.out" 2>/dev/null)" <<'PYTHON'
+import json, sys
+race = json.load(open(sys.argv[1]))["race"]
+print(f"  {sys.argv[2]}: {sys.argv[3] or 'recorded'}; laps {race['lap_times']}, placing {race['placing']}, "
+      f"power-ups taken {race['powerups_taken']}, fired {race['powerups_fired']}")
+PYTHON
+}
+
 tookAndFired() {  # tookAndFired NAME: the race took a power-up and fired one, and drove a lap
   python3 - "$work/$1.json" <<'PYTHON'
 import json, sys
@@ -66,11 +76,14 @@ for race in "0 0 1" "1 2 2" "2 4 3"; do
   record "$long" "$track" "$ship" "$seed" "$long_ticks"
   check "$long: recorded" grep -q "^replay written to $work/$long.replay ($long_ticks ticks)" "$work/$long.err"
   check "$long: took a power-up, fired one and drove a lap" tookAndFired "$long"
+  summary "$long"
+  echo "  $long.replay: $(stat -c %s "$work/$long.replay") bytes for $long_ticks ticks"
   for ticks in 7 12; do
     name="$long-fixed-$ticks"
     replay "$name" "$work/$long.replay" --fixed-step --ticks-per-frame="$ticks"
     check "$name: replay matched" matched "$name"
     check "$name: the same laps, placing and power-ups" sameResults "$long" "$name"
+    summary "$name"
   done
 
   short="short$track"
@@ -78,9 +91,12 @@ for race in "0 0 1" "1 2 2" "2 4 3"; do
   replay "$short-fixed-1" "$work/$short.replay" --fixed-step --ticks-per-frame=1
   check "$short-fixed-1: replay matched" matched "$short-fixed-1"
   check "$short-fixed-1: the same results" sameResults "$short" "$short-fixed-1"
+  summary "$short"
+  summary "$short-fixed-1"
   replay "$short-real-time" "$work/$short.replay"
   check "$short-real-time: replay matched" matched "$short-real-time"
   check "$short-real-time: the same results" sameResults "$short" "$short-real-time"
+  summary "$short-real-time"
 done
 
 # The throttle of tick 1000 (the race is on by then) flipped in the file.
