@@ -26,7 +26,8 @@ class Simulation;
 
 // The program's start-up and its one loop. The process leaves only through
 // fatal(): normally (quitNormally(): Escape, the window's close request, the
-// --frames limit, --exit-at-finish) or on an error.
+// --frames limit, --exit-at-finish) or on an error; or, at the end of a
+// --replay, with its verdict's status (quitNormallyWithStatus()).
 class Application {
 public:
     // Starts the load time of a --report run and reads the player's settings
@@ -52,7 +53,7 @@ private:
     void createSceneAndSimulation();
     void startFrontEnd(const std::string& simulationType);
     void restartTickCount();
-    void startReport();
+    void startReport();  // and the replay written at the quit
     void runOnePass();
     void runFixedStepTicks();
     void runTicks();
