@@ -6,7 +6,8 @@
 #include "engine/RenderStatistics.h"
 #include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
-#include "platform/SoftwareRenderer.h"
+#include "game/RaceGlobals.h"
+#include "game/Simulation.h"
 #include "platform/BuildInfo.h"
 #include "platform/Fatal.h"
 #include "platform/GLEntryPoints.h"
@@ -16,9 +17,11 @@
 #include "platform/Log.h"
 #include "platform/NormalQuit.h"
 #include "platform/Preferences.h"
+#include "platform/ReplayCodec.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/Screenshot.h"
 #include "platform/SimulationRegistry.h"
+#include "platform/SoftwareRenderer.h"
 #include "platform/SoundPlayer.h"
 #include "platform/WallClock.h"
 
@@ -68,6 +71,7 @@ Application::Application(const CommandLineOptions& options)
       settings_(directories_.settingsPath()),
       records_(directories_.recordsPath()),
       recorder_(records_),
+      replays_(directories_.data()),
       gamepad_(settings_.settings().gamepad),
       events_(gamepad_),
       report_(options.reportPath ? std::make_unique<RunReport>(options) : nullptr),
@@ -99,20 +103,26 @@ void Application::initialisePlatform()
 {
     trackNum = options_.trackNum;
     shipNum = options_.shipNum;
+    // The front end's races draw their seeds from rand(), which --seed seeds.
+    if (options_.seed && !options_.menu)
+        raceSeed = *options_.seed;
+    loadReplay();
     ResourceDirectory::locate(options_.resourceDirectory, BuildInfo::kInstalledResources);
     renderQuality = chosenQuality().value_or(RenderQuality::kHigh);
     useKeyBindings(settings_.settings().keys);
     applyDebugSettings();
     // The front end pauses races and runs one after another: their lap times
     // count the ticks each race ran, not the time spent in a menu.
-    if (options_.fixedStep || options_.menu)
+    // A recorded race's lap times are its ticks, however fast it was drawn.
+    if (options_.fixedStep || options_.menu || options_.recordPath || options_.replayPath)
         WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
 }
 
 void Application::applyDebugSettings() const
 {
-    // Only the starting values: the function keys flip them as ever.
-    autopilot = options_.autopilot;
+    // Only the starting values: the function keys flip them as ever. A
+    // replay's keys include whatever the autopilot pressed.
+    autopilot = options_.autopilot && !replayPlayer_;
     if (options_.renderingMode)
         globalPrefs.renderingMode = *options_.renderingMode;
     globalPrefs.disableVFC = options_.noCulling;
@@ -254,6 +264,49 @@ void Application::createSceneAndSimulation()
     if (!scene->simulator())
         logWarning("no simulation type is registered as \"%s\"; running the scene without one",
                    typeName->c_str());
+    startRecording();
+}
+
+// Everything of the race comes from the file: track, ship, seed and keys.
+void Application::loadReplay()
+{
+    if (!options_.replayPath)
+        return;
+    std::string problem;
+    std::optional<Replay> replay = ReplayCodec::readFile(*options_.replayPath, problem);
+    if (!replay)
+        fatal("Error: replay %s\n", problem.c_str());
+    if (replay->gameVersion != BuildInfo::kVersion)
+        logWarning("%s was recorded by Hoverline %s; this is %s, whose rules may differ",
+                   options_.replayPath->c_str(), replay->gameVersion.c_str(), BuildInfo::kVersion);
+    trackNum = replay->track;
+    shipNum = replay->ship;
+    raceSeed = replay->seed;
+    replayPlayer_ = std::make_unique<ReplayPlayer>(std::move(*replay));
+}
+
+void Application::startRecording()
+{
+    if (!options_.recordPath || !race())
+        return;
+    replayRecorder_ = std::make_unique<ReplayRecorder>(*race(), options_.autopilot);
+}
+
+const Simulation* Application::race() const
+{
+    return scene ? dynamic_cast<const Simulation*>(scene->simulator()) : nullptr;
+}
+
+void Application::writeReplay() const
+{
+    if (!replayRecorder_ || !race())
+        return;
+    std::string problem;
+    if (ReplayCodec::writeFile(*options_.recordPath, replayRecorder_->finished(*race()), problem))
+        std::fprintf(stderr, "replay written to %s (%d ticks)\n", options_.recordPath->c_str(),
+                     replayRecorder_->ticks());
+    else
+        logWarning("could not write the replay %s", problem.c_str());
 }
 
 void Application::startFrontEnd(const std::string& simulationType)
@@ -262,6 +315,7 @@ void Application::startFrontEnd(const std::string& simulationType)
                                            [this] { restartTickCount(); });
     frontEnd_->keepRecords(records_, recorder_);
     frontEnd_->keepSettings(settings_, gamepad_);
+    frontEnd_->keepReplays(replays_);
     events_.setKeyFilter([this](int32_t key, bool down) { return frontEnd_->handleKey(key, down); });
     gamepad_.setStartAction([this] { frontEnd_->pauseOrResume(); });
     frontEnd_->start();
@@ -277,11 +331,19 @@ void Application::restartTickCount()
 
 void Application::startReport()
 {
-    if (!report_)
-        return;
-    report_->finishLoading(window_);
-    report_->useRendering(renderQualityName(renderQuality), anisotropicFilteringEnabled());
-    setBeforeQuitAction([this] { writeReport(); });
+    if (report_) {
+        report_->finishLoading(window_);
+        report_->useRendering(renderQualityName(renderQuality), anisotropicFilteringEnabled());
+    }
+    if (report_ || replayRecorder_)
+        setBeforeQuitAction([this] { beforeQuit(); });
+}
+
+void Application::beforeQuit() const
+{
+    writeReplay();
+    if (report_)
+        writeReport();
 }
 
 void Application::run()
@@ -330,6 +392,10 @@ void Application::runTick()
 {
     if (keyPresser_)
         keyPresser_->update();
+    if (replayPlayer_)
+        replayPlayer_->beforeTick(frame + 1);
+    if (frontEnd_)
+        frontEnd_->beforeTick();
     if (report_) {
         const auto start = RunReport::Clock::now();
         scene->update();
@@ -337,8 +403,15 @@ void Application::runTick()
     } else {
         scene->update();
     }
+    if (replayRecorder_ && race())
+        replayRecorder_->afterTick(*race());
+    if (replayPlayer_ && race())
+        replayPlayer_->afterTick(frame, *race());
+    if (frontEnd_)
+        frontEnd_->tickRead();
     keysReadByTick();
-    if (const Simulator* simulator = scene->simulator())
+    const bool watching = frontEnd_ && frontEnd_->watching();
+    if (const Simulator* simulator = scene->simulator(); simulator && !watching)
         recorder_.update(*simulator);
     if (frontEnd_)
         frontEnd_->afterTick();
@@ -355,7 +428,8 @@ void Application::noticeFinish()
 
 int32_t Application::tickLimit() const
 {
-    return std::min(options_.frameLimit.value_or(INT32_MAX), finishQuitTick_.value_or(INT32_MAX));
+    const int32_t limit = std::min(options_.frameLimit.value_or(INT32_MAX), finishQuitTick_.value_or(INT32_MAX));
+    return replayPlayer_ ? std::min(limit, replayPlayer_->replay().ticks()) : limit;
 }
 
 void Application::renderFrame()
@@ -418,6 +492,11 @@ void Application::quitAfterThisFrame()
     if (options_.screenshotPath)
         writePicture(*options_.screenshotPath);
     SDL_GL_SwapBuffers();
+    if (replayPlayer_ && race() && replayPlayer_->over(frame)) {
+        std::printf("%s\n", replayPlayer_->verdict(*race()).c_str());
+        std::fflush(stdout);
+        quitNormallyWithStatus(replayPlayer_->divergence(*race()) ? EXIT_FAILURE : EXIT_SUCCESS);
+    }
     quitNormally();
 }
 

@@ -3,6 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/FrameTimer.h"
 #include "app/FrontEnd.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayRecorder.h"
 #include "app/RunReport.h"
 #include "platform/DataDirectories.h"
 #include "platform/EventPump.h"
@@ -10,6 +12,7 @@
 #include "platform/RaceRecorder.h"
 #include "platform/RandomKeyPresser.h"
 #include "platform/RecordsStore.h"
+#include "platform/ReplayLibrary.h"
 #include "platform/Resolution.h"
 #include "platform/SettingsStore.h"
 #include "platform/TickClock.h"
@@ -19,9 +22,12 @@
 #include <optional>
 #include <string>
 
+class Simulation;
+
 // The program's start-up and its one loop. The process leaves only through
 // fatal(): normally (quitNormally(): Escape, the window's close request, the
-// --frames limit, --exit-at-finish) or on an error.
+// --frames limit, --exit-at-finish) or on an error; or, at the end of a
+// --replay, with its verdict's status (quitNormallyWithStatus()).
 class Application {
 public:
     // Starts the load time of a --report run and reads the player's settings
@@ -47,7 +53,7 @@ private:
     void createSceneAndSimulation();
     void startFrontEnd(const std::string& simulationType);
     void restartTickCount();
-    void startReport();
+    void startReport();  // and the replay written at the quit
     void runOnePass();
     void runFixedStepTicks();
     void runTicks();
@@ -65,17 +71,25 @@ private:
     void pumpEvents();
     [[noreturn]] void quitAfterThisFrame();
     void writeReport() const;
+    void loadReplay();
+    void startRecording();
+    void beforeQuit() const;
+    void writeReplay() const;
+    const Simulation* race() const;
 
     CommandLineOptions options_;
     DataDirectories directories_;
     SettingsStore settings_;
     RecordsStore records_;
     RaceRecorder recorder_;
+    ReplayLibrary replays_;
     Gamepad gamepad_;
     EventPump events_;
     std::unique_ptr<RunReport> report_;  // only with --report
     std::unique_ptr<RandomKeyPresser> keyPresser_;  // only with --random-keys
     std::unique_ptr<FrontEnd> frontEnd_;            // only with --menu
+    std::unique_ptr<ReplayRecorder> replayRecorder_;  // only with --record
+    std::unique_ptr<ReplayPlayer> replayPlayer_;      // only with --replay
     std::optional<int32_t> finishQuitTick_;  // with --exit-at-finish, once the race is finished
     Resolution desktop_{};
     int desktopBitsPerPixel_ = 0;

@@ -135,6 +135,10 @@ void parseLongOption(std::string_view argument, CommandLineOptions& options)
         parsePathOption(value, text, options.configDirectory, options);
     } else if (name == "--data-dir") {
         parsePathOption(value, text, options.dataDirectory, options);
+    } else if (name == "--record") {
+        parsePathOption(value, text, options.recordPath, options);
+    } else if (name == "--replay") {
+        parsePathOption(value, text, options.replayPath, options);
     } else if (name == "--screenshot") {
         parsePathOption(value, text, options.screenshotPath, options);
     } else if (name == "--frames") {
@@ -159,6 +163,17 @@ void parseLongOption(std::string_view argument, CommandLineOptions& options)
         // Arguments the game does not know were always ignored; say so, but run.
         logWarning("ignoring unknown option %s (see --help)", text.c_str());
     }
+}
+
+// The front end records every race itself and plays replays from its
+// Records screen; a replay's keys are its own, so it is not recorded again.
+void checkCombinations(CommandLineOptions& options)
+{
+    if (options.menu && (options.recordPath || options.replayPath))
+        options.errors.push_back("Error: --record and --replay do not go with --menu (the front end records "
+                                 "every race and plays them from its Records screen)\n");
+    if (options.recordPath && options.replayPath)
+        options.errors.push_back("Error: --record and --replay do not go together\n");
 }
 
 void checkRanges(CommandLineOptions& options)
@@ -186,6 +201,7 @@ CommandLineOptions parseCommandLine(int argc, const char* const* argv)
             parseShortOption(argument, options);
     }
     checkRanges(options);
+    checkCombinations(options);
     return options;
 }
 
@@ -240,6 +256,12 @@ std::string usageText()
            "  --motion-blur    start with motion blur on (F1 toggles it)\n"
            "  --random-keys=N  soak testing: press and release the game's keys at\n"
            "                   random (never Escape), from seed N\n"
+           "  --record=F.replay  write the race to the replay file F.replay at the\n"
+           "                   quit: its track, ship, seed, every tick's keys and\n"
+           "                   how it ended\n"
+           "  --replay=F.replay  run the race of F.replay again with its keys in\n"
+           "                   place of the keyboard's, then print \"replay matched\"\n"
+           "                   (status 0) or \"replay diverged at tick N\" (status 1)\n"
            "  --help           print this text and exit\n"
            "  --version        print the version and exit\n"
            "\n"

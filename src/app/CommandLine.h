@@ -36,6 +36,8 @@ struct CommandLineOptions {
     std::optional<std::string> screenshotPath;     // PNG of the last frame at that quit
     std::optional<uint32_t> seed;                  // replaces the clock seed of rand()
     std::optional<uint32_t> randomKeysSeed;        // soak runs: random key presses from this seed
+    std::optional<std::string> recordPath;         // --record=FILE: the race written as a replay at the quit
+    std::optional<std::string> replayPath;         // --replay=FILE: the race run again from a replay
     std::vector<std::string> errors;               // malformed or out-of-range options
 };
 

@@ -1,8 +1,11 @@
 #include "app/FrontEnd.h"
 
+#include "app/ReplayPlayer.h"
+#include "app/ReplayRecorder.h"
 #include "engine/Camera.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Scene.h"
+#include "game/GhostShip.h"
 #include "game/HUD.h"
 #include "game/PathFile.h"
 #include "game/Playership.h"
@@ -12,7 +15,10 @@
 #include "platform/Keyboard.h"
 #include "platform/NormalQuit.h"
 #include "platform/RaceRecorder.h"
+#include "platform/RaceNames.h"
 #include "platform/RecordsStore.h"
+#include "platform/ReplayLibrary.h"
+#include "platform/SettingsStore.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/SimulationRegistry.h"
@@ -31,6 +37,16 @@ namespace {
 constexpr int32_t kResultsAfterTicks = 120;
 constexpr int32_t kNextAttractAfterTicks = 300;
 constexpr const char* kGameName = "Hoverline";
+// Marks the highlighted record on the Records screen.
+constexpr const char* kHighlightMark = "> ";
+constexpr const char* kWatchHint = "Return: watch the record's best race";
+
+template <typename Names>
+int indexOf(const std::string& name, const Names& names)
+{
+    const auto found = std::find(names.begin(), names.end(), name);
+    return found == names.end() ? -1 : int(found - names.begin());
+}
 
 // Length of a closed racing line, world units.
 double lapLength(const PathFile& path)
@@ -56,7 +72,12 @@ FrontEnd::FrontEnd(int windowWidth, int windowHeight, std::string simulationType
 {
 }
 
-FrontEnd::~FrontEnd() = default;
+// The race on screen draws the ghost, which goes with the front end.
+FrontEnd::~FrontEnd()
+{
+    if (ghost_)
+        scene->setSimulator(nullptr);
+}
 
 void FrontEnd::keepRecords(const RecordsStore& records, RaceRecorder& recorder)
 {
@@ -66,11 +87,19 @@ void FrontEnd::keepRecords(const RecordsStore& records, RaceRecorder& recorder)
 
 void FrontEnd::keepSettings(SettingsStore& settings, Gamepad& gamepad)
 {
+    settings_ = &settings;
     options_ = std::make_unique<OptionsEditor>(settings, &gamepad);
+}
+
+void FrontEnd::keepReplays(ReplayLibrary& replays)
+{
+    replays_ = &replays;
 }
 
 void FrontEnd::pauseOrResume()
 {
+    if (watched_)
+        return;
     if (menu_.screen() == FrontEndMenu::Screen::kRacing || menu_.screen() == FrontEndMenu::Screen::kPaused)
         act(menu_.press(FrontEndMenu::Key::kEscape));
 }
@@ -91,6 +120,15 @@ bool FrontEnd::handleKey(int32_t key, bool down)
 {
     if (binding_ && down)
         return bindKey(key);
+    if (records_)
+        menu_.setRecordCount(int(records_->records().size()));
+    // Escape leaves a watched race; the driving keys reach it, but its own
+    // keys replace them every tick.
+    if (watched_ && key == SDLK_ESCAPE) {
+        if (down)
+            stopWatching(false);
+        return true;
+    }
     // Escape is the front end's everywhere: it never quits from inside a race.
     if (key == SDLK_ESCAPE) {
         if (down)
@@ -111,6 +149,34 @@ bool FrontEnd::ticksRun() const
     return menu_.screen() != FrontEndMenu::Screen::kPaused;
 }
 
+void FrontEnd::beforeTick() const
+{
+    if (watched_)
+        watched_->beforeTick(frame + 1);
+}
+
+void FrontEnd::tickRead()
+{
+    const Simulation* race = currentRace();
+    if (!race)
+        return;
+    if (watched_)
+        watched_->afterTick(frame, *race);
+    if (!recording_)
+        return;
+    recording_->afterTick(*race);
+    if (!race->isFinished())
+        return;
+    if (replays_)
+        replays_->keep(recording_->finished(*race));
+    recording_.reset();
+}
+
+Simulation* FrontEnd::currentRace()
+{
+    return dynamic_cast<Simulation*>(scene->simulator());
+}
+
 void FrontEnd::afterTick()
 {
     const Simulator* simulator = scene->simulator();
@@ -120,6 +186,12 @@ void FrontEnd::afterTick()
 
 void FrontEnd::beforeTicks()
 {
+    // A watched race ends a while after its last recorded tick, as a race
+    // shows its finish before the results.
+    if (watched_ && frame >= watched_->replay().ticks() + kResultsAfterTicks) {
+        stopWatching(true);
+        return;
+    }
     if (!finishedAtTick_)
         return;
     const int32_t since = frame - *finishedAtTick_;
@@ -195,6 +267,9 @@ void FrontEnd::act(FrontEndMenu::Action action)
     case FrontEndMenu::Action::kOptionChoose:
         changeOption(action);
         break;
+    case FrontEndMenu::Action::kWatchReplay:
+        watchReplay();
+        break;
     case FrontEndMenu::Action::kQuitGame:
         quitNormally();
     case FrontEndMenu::Action::kNone:
@@ -235,13 +310,66 @@ void FrontEnd::startPlayerRace()
 {
     facts_.results.reset();
     buildRace(menu_.track(), menu_.ship(), playerAutopilot_);
+    if (const Simulation* race = currentRace())
+        recording_ = std::make_unique<ReplayRecorder>(*race, playerAutopilot_);
+    showGhost();
+}
+
+// The best race on this track with this ship drives along, unless the
+// player switched the ghost off.
+void FrontEnd::showGhost()
+{
+    Simulation* race = currentRace();
+    if (!replays_ || !race || (settings_ && !settings_->settings().ghost.value_or(true)))
+        return;
+    std::optional<Replay> best = replays_->best(menu_.track(), menu_.ship());
+    if (!best)
+        return;
+    ghost_ = std::make_unique<GhostShip>(Simulation::shipModel(menu_.ship()), std::move(best->poses),
+                                         Replay::kPoseEveryTicks);
+    race->showGhost(*ghost_);
+}
+
+// The highlighted record's best race, from its own seed and keys.
+void FrontEnd::watchReplay()
+{
+    recordsMessage_.clear();
+    const std::vector<TrackRecord>& records = records_ ? records_->records() : std::vector<TrackRecord>{};
+    const std::size_t index = std::size_t(menu_.selectedItem());
+    const int track = index < records.size() ? indexOf(records[index].track, kTrackNames) : -1;
+    const int ship = index < records.size() ? indexOf(records[index].ship, kShipModels) : -1;
+    std::optional<Replay> replay = replays_ && track >= 0 && ship >= 0 ? replays_->best(track, ship) : std::nullopt;
+    if (!replay) {
+        recordsMessage_ = "No replay of this record's race is kept";
+        menu_.watchingEnded();
+        return;
+    }
+    raceSeed = replay->seed;
+    buildRace(track, ship, false);
+    raceSeed.reset();
+    watched_ = std::make_unique<ReplayPlayer>(std::move(*replay));
+}
+
+// A race watched to its end says whether it ran as recorded.
+void FrontEnd::stopWatching(bool toTheEnd)
+{
+    const Simulation* race = currentRace();
+    if (toTheEnd && race)
+        recordsMessage_ = watched_->verdict(*race);
+    watched_.reset();
+    menu_.watchingEnded();
+    startAttractRace();
 }
 
 // Every race starts as the first one of a process does: tick 0, no keys held,
 // the countdown from "3", the camera's own field of view.
 void FrontEnd::buildRace(int track, int ship, bool driveByComputer)
 {
+    recording_.reset();
+    watched_.reset();
     scene->setSimulator(nullptr);
+    // Only once the race that drew it is gone.
+    ghost_.reset();
     frame = 0;
     pressedKeys.clear();
     keysReadByTick();
@@ -298,16 +426,21 @@ RaceResults FrontEnd::resultsOfTheRace() const
     return results;
 }
 
-// Every track and ship the player has finished a race on, one line each.
+// Every track and ship the player has finished a race on, one line each,
+// the highlighted one marked, then how to watch its best race.
 std::vector<std::string> FrontEnd::recordLines() const
 {
     std::vector<std::string> lines;
     if (!records_)
         return lines;
-    for (const TrackRecord& r : records_->records())
-        lines.push_back(formatted("%s with the %s: lap %.2f s, race %.2f s, best place %d, %lld races", r.track.c_str(),
-                                  r.ship.c_str(), r.bestLapSeconds, r.bestRaceSeconds, r.bestPlacing,
-                                  static_cast<long long>(r.races)));
+    for (const TrackRecord& r : records_->records()) {
+        const char* mark = int(lines.size()) == menu_.selectedItem() ? kHighlightMark : "";
+        lines.push_back(mark + formatted("%s with the %s: lap %.2f s, race %.2f s, best place %d, %lld races",
+                                         r.track.c_str(), r.ship.c_str(), r.bestLapSeconds, r.bestRaceSeconds,
+                                         r.bestPlacing, static_cast<long long>(r.races)));
+    }
+    if (!lines.empty())
+        lines.push_back(recordsMessage_.empty() ? kWatchHint : recordsMessage_);
     return lines;
 }
 

@@ -6,6 +6,11 @@
 
 class RaceRecorder;
 class RecordsStore;
+class ReplayLibrary;
+class ReplayPlayer;
+class ReplayRecorder;
+class Simulation;
+class GhostShip;
 class Gamepad;
 class SettingsStore;
 
@@ -38,6 +43,9 @@ public:
     // Lets the options screen change and save `settings`, and remap
     // `gamepad`'s buttons; both outlive the front end.
     void keepSettings(SettingsStore& settings, Gamepad& gamepad);
+    // Keeps every race the player finishes in `replays`, drives a ghost from
+    // its best ones and plays them from the Records screen; it outlives the front end.
+    void keepReplays(ReplayLibrary& replays);
     // Builds the first attract race behind the title.
     void start();
     // A gamepad's Start: pauses a running race, resumes a paused one.
@@ -51,13 +59,23 @@ public:
     // race finished a while ago, or starts the next attract race. Never
     // between ticks, which count on the race they started with.
     void beforeTicks();
+    // Before every update tick: a watched replay holds its keys.
+    void beforeTick() const;
+    // After every update tick, before the keys it read are let go: records
+    // the player's race (kept once finished) and checks a watched one.
+    void tickRead();
     // After every update tick: notices the finish of the race on screen.
     void afterTick();
+    // A race from the Records screen is being watched: it counts for no record.
+    bool watching() const { return watched_ != nullptr; }
     // Draws the screen over the rendered scene.
     void draw();
 
     // The menu's state, for the tests.
     const FrontEndMenu& menu() const { return menu_; }
+    // The Records screen's lines: one per record, the highlighted one marked,
+    // then how to watch its best race or how the last one watched went.
+    std::vector<std::string> recordLines() const;
 
 private:
     void act(FrontEndMenu::Action action);
@@ -65,13 +83,16 @@ private:
     bool bindKey(int32_t key);
     void startAttractRace();
     void startPlayerRace();
+    void watchReplay();
+    void stopWatching(bool toTheEnd);
+    void showGhost();
+    static Simulation* currentRace();
     void buildRace(int track, int ship, bool driveByComputer);
     void hideTheDisplay() const;
     void makeTheDisplayReadable() const;
     void nameTheWindow();
     static std::string windowCaption(FrontEndMenu::Screen screen);
     RaceResults resultsOfTheRace() const;
-    std::vector<std::string> recordLines() const;
     std::vector<std::string> bestOfTheRaceLines() const;
     static std::optional<FrontEndMenu::Key> menuKey(int32_t key);
 
@@ -90,4 +111,10 @@ private:
     RaceRecorder* recorder_ = nullptr;
     std::unique_ptr<OptionsEditor> options_;
     std::optional<KeyBindings::Action> binding_;  // the action whose key the next press binds
+    SettingsStore* settings_ = nullptr;
+    ReplayLibrary* replays_ = nullptr;
+    std::unique_ptr<ReplayRecorder> recording_;  // the player's race on screen, until it is finished
+    std::unique_ptr<ReplayPlayer> watched_;      // the replay on screen, from the Records screen
+    std::unique_ptr<GhostShip> ghost_;           // the best race's ship in the race on screen
+    std::string recordsMessage_;                 // why the last record could not be watched
 };

@@ -7,7 +7,7 @@ const std::vector<std::string> kPauseItems = {"Resume", "Restart", "Quit to menu
 const std::vector<std::string> kOptionItems = {
     "Effects volume", "Graphics quality", "Window size",        "Full screen",     "Vertical sync",
     "Throttle key",   "Left key",         "Right key",          "Fire key",        "Gamepad throttle button",
-    "Gamepad fire button", "Gamepad start button"};
+    "Gamepad fire button", "Gamepad start button", "Ghost"};
 
 enum TitleItem { kRaceItem, kRecordsItem, kOptionsItem, kQuitItem };
 enum PauseItem { kResumeItem, kRestartItem, kQuitToMenuItem, kQuitGameItem };
@@ -176,11 +176,29 @@ FrontEndMenu::Action FrontEndMenu::pressOnResults(Key key)
 }
 
 // The records are shown over the attract race and lead back to the title.
+// With records listed, Return plays the highlighted one's best race; without,
+// it leaves like Escape.
 FrontEndMenu::Action FrontEndMenu::pressOnRecords(Key key)
 {
+    if (key == Key::kReturn && recordCount_ > 0) {
+        show(Screen::kRacing);
+        return Action::kWatchReplay;
+    }
     if (key == Key::kEscape || key == Key::kReturn)
         show(Screen::kTitle);
+    else if (key == Key::kUp && selected_ > 0)
+        --selected_;
+    else if (key == Key::kDown && selected_ < recordCount_ - 1)
+        ++selected_;
     return Action::kNone;
+}
+
+void FrontEndMenu::watchingEnded()
+{
+    // The record watched stays highlighted.
+    const int watched = selected_;
+    show(Screen::kRecords);
+    selected_ = watched;
 }
 
 // Left and Right step the highlighted option, Return toggles it or binds its
@@ -217,9 +235,11 @@ void FrontEndMenu::show(Screen screen)
 {
     // Coming back to the title keeps the item that led away from it; a fresh
     // pause menu starts on "Resume".
+    // A record watched keeps its line highlighted for the way back.
+    const bool watchingARecord = screen == Screen::kRacing && screen_ == Screen::kRecords;
     if (screen == Screen::kTitle && screen_ != Screen::kTitle)
         selected_ = screen_ == Screen::kRecords ? kRecordsItem : screen_ == Screen::kOptions ? kOptionsItem : kRaceItem;
-    else if (screen != screen_)
+    else if (screen != screen_ && !watchingARecord)
         selected_ = 0;
     screen_ = screen;
 }

@@ -26,6 +26,7 @@ public:
         kOptionDown,    // the highlighted option one step down (Left)
         kOptionUp,      // the highlighted option one step up (Right)
         kOptionChoose,  // Return on the highlighted option: toggle it, or bind its key
+        kWatchReplay,   // Return on a record: its best race played again from its replay
     };
 
     // Tracks and ships to choose from.
@@ -39,6 +40,10 @@ public:
     Action press(Key key);
     // The race on screen has been finished: its results are shown.
     void raceFinished();
+    // The Records screen lists `count` records, which Up and Down highlight.
+    void setRecordCount(int count) { recordCount_ = count; }
+    // A watched replay is over or left: back to the Records screen.
+    void watchingEnded();
 
     // The screen shown now.
     Screen screen() const { return screen_; }
@@ -68,4 +73,5 @@ private:
     int selected_ = 0;
     int track_ = 0;
     int ship_ = 0;
+    int recordCount_ = 0;
 };

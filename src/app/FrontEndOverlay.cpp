@@ -26,10 +26,11 @@ constexpr unsigned kFontResolutionDpi = 72;
 
 // How much of the race behind shows through the veil.
 constexpr float kVeilAlpha = 0.6f;
-// Rows of a menu or table, design pixels apart.
+// Rows of a menu or table, design pixels apart; the thirteen options keep a
+// line's gap above the hint.
 constexpr float kMenuRowSpacing = 58.0f;
 constexpr float kTableRowSpacing = 36.0f;
-constexpr float kOptionRowSpacing = 40.0f;
+constexpr float kOptionRowSpacing = 37.0f;
 // Design pixels from the top: the heading's baseline, and the first row.
 constexpr float kHeadingBelowTop = 130.0f;
 constexpr float kFirstRowBelowTop = 260.0f;

@@ -72,6 +72,7 @@ std::vector<std::string> OptionsEditor::lines() const
         formatted("Gamepad throttle button: %d", s.gamepad.throttle),
         formatted("Gamepad fire button: %d", s.gamepad.fire),
         formatted("Gamepad start button: %d", s.gamepad.start),
+        std::string("Ghost of your best race: ") + onOff(s.ghost.value_or(true)),
     };
 }
 
@@ -89,6 +90,7 @@ void OptionsEditor::step(int index, int direction)
         break;
     case Option::kFullScreen:
     case Option::kVsync:
+    case Option::kGhost:
         choose(index);
         break;
     case Option::kPadThrottle:
@@ -110,6 +112,9 @@ std::optional<KeyBindings::Action> OptionsEditor::choose(int index)
         break;
     case Option::kVsync:
         s.vsync = !s.vsync.value_or(true);
+        break;
+    case Option::kGhost:
+        s.ghost = !s.ghost.value_or(true);
         break;
     case Option::kVolume:
     case Option::kQuality:

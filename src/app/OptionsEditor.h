@@ -30,6 +30,7 @@ public:
         kPadThrottle,
         kPadFire,
         kPadStart,
+        kGhost,
     };
     // The window sizes the options offer, pixels.
     struct WindowSize {

@@ -9,7 +9,6 @@
 #include "game/RaceGlobals.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
-#include "math/Random.h"
 #include "math/glm.h"
 #include "platform/Keyboard.h"
 #include "platform/Log.h"
@@ -396,7 +395,7 @@ void Playership::takeBonusBoxes()
         SoundPlayer::play("bonus");
         box->setEnabled(false);
         ++raceTally.powerupsTaken;
-        powerupType_ = WeaponType(RandomIntBetween(kMissile, kSpeedup));
+        powerupType_ = WeaponType(raceRandom.intBetween(kMissile, kSpeedup));
         hasPowerup_ = true;
     }
 }

@@ -10,3 +10,5 @@ HUD* hud = nullptr;
 FireParticlesystem* fire = nullptr;
 FireParticlesystem* fire2 = nullptr;
 RaceTally raceTally;
+std::optional<uint32_t> raceSeed;
+RaceRandom raceRandom;

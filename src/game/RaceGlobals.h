@@ -1,10 +1,12 @@
 #pragma once
 
 #include "game/WeaponType.h"
+#include "math/RaceRandom.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class Enemyship;
@@ -69,3 +71,11 @@ struct RaceTally {
     const WeaponTally& weapon(WeaponType type) const { return byWeapon[std::size_t(type)]; }
 };
 extern RaceTally raceTally;
+
+// The seed the next race's rules draw from; unset, the race takes one from
+// rand() (which --seed or the clock seeded), so that it is still repeatable.
+extern std::optional<uint32_t> raceSeed;
+// Every random choice of the race's rules (bonus boxes, power-ups, the
+// windmills' angles) comes from here, never from rand(): the effects draw
+// from rand() once per rendered frame, which must not change the race.
+extern RaceRandom raceRandom;

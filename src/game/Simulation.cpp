@@ -11,13 +11,14 @@
 #include "engine/WeaponGlobals.h"
 #include "game/Autopilot.h"
 #include "game/Enemyship.h"
+#include "game/GhostShip.h"
 #include "game/HUD.h"
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponType.h"
-#include "math/Random.h"
+#include "math/StateHash.h"
 #include "platform/Color.h"
 #include "platform/JsonObject.h"
 #include "platform/Log.h"
@@ -30,11 +31,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
 
 constexpr std::size_t kRaceLaps = 3;
+// The simulated clock's lap times are whole ticks over this.
+constexpr double kTicksPerSecond = 60.0;
 // The pictures of a race: its moments, in the order they come.
 constexpr int kStartMoment = 0;
 constexpr int kHalfwayMoment = 1;
@@ -221,9 +225,10 @@ void addChildren(SceneNode& parent, const std::vector<std::unique_ptr<Node>>& no
 
 }  // namespace
 
-Simulation::Simulation()
+Simulation::Simulation() : seed_(raceSeed ? *raceSeed : uint32_t(std::rand()))
 {
     raceTally = RaceTally{};
+    raceRandom.reseed(seed_);
     createPostprocessing();
     createGoochShaders();
     listShipModels();
@@ -371,6 +376,68 @@ void Simulation::createAutopilot()
         return;
     }
     autopilot_ = std::make_unique<Autopilot>(*ship_, path, enemies);
+}
+
+namespace {
+
+void addVector(StateHash& hash, Vector3D v)
+{
+    hash.add(v.x).add(v.y).add(v.z);
+}
+
+void addNode(StateHash& hash, const SceneNode& node)
+{
+    hash.add(node.enabled());
+    addVector(hash, node.position());
+    addVector(hash, node.rotation());
+}
+
+}  // namespace
+
+uint64_t Simulation::stateHash() const
+{
+    StateHash hash;
+    hash.add(frame);
+    addNode(hash, *ship_);
+    addVector(hash, ship_->velocity());
+    hash.add(ship_->currpoint()).add(int32_t(ship_->round())).add(int32_t(ship_->lapsOwed()));
+    hash.add(ship_->ut()).add(ship_->lt()).add(ship_->rt()).add(ship_->xrot());
+    hash.add(ship_->hasPowerup()).add(int32_t(ship_->powerupType())).add(int32_t(ship_->placing()));
+    for (const auto& enemy : enemies_) {
+        addNode(hash, *enemy);
+        hash.add(enemy->nearestTrackpoint()).add(int32_t(enemy->round()));
+        hash.add(enemy->isHit()).add(enemy->hitFrame());
+    }
+    for (const auto& box : bonusBoxes_)
+        hash.add(box->enabled());
+    addNode(hash, *weapon_);
+    hash.add(int32_t(weapon_->type())).add(weapon_->startFrame()).add(int32_t(weapon_->qdTrackpoint()));
+    hash.add(int32_t(qdEnabled)).add(int32_t(suEnabled)).add(suSpeedup);
+    hash.add(raceRandom.state());
+    return hash.value();
+}
+
+std::vector<int32_t> Simulation::lapTicks() const
+{
+    std::vector<int32_t> ticks;
+    for (const double lap : hud_->lapTimes(kRaceLaps))
+        ticks.push_back(int32_t(std::lround(lap * kTicksPerSecond)));
+    return ticks;
+}
+
+int16_t Simulation::placing() const
+{
+    return isFinished() ? hud_->endsieg() : ship_->placing();
+}
+
+void Simulation::showGhost(GhostShip& ghost)
+{
+    // The last node drawn, after every shaded one (which leave the fixed
+    // pipeline on): the translucent ship blends over a finished picture of
+    // the world.
+    std::vector<SceneNode*> children = pp_->children();
+    children.push_back(&ghost);
+    pp_->setChildren(children);
 }
 
 EnemyGridSlot Simulation::enemyGridSlot(int slot, int32_t trackPoints)
@@ -534,7 +601,7 @@ void Simulation::createWindmills()
             top.setRotation(kStillWindmillRotation);
             top.setRotationalSpeed(MakeVector3D(0.0f, 0.0f, 0.0f));
         } else {
-            top.setRotation(MakeVector3D(0.0f, 0.0f, RandomFloatBetween(0.0f, kFullTurnDegrees)));
+            top.setRotation(MakeVector3D(0.0f, 0.0f, raceRandom.floatBetween(0.0f, kFullTurnDegrees)));
             top.setRotationalSpeed(kWindmillSpin);
         }
     }
@@ -557,7 +624,7 @@ void Simulation::createBonusBoxes()
 Vector3D Simulation::bonusBoxPosition() const
 {
     const int32_t trackPoints = currentTrack->trackPoints();
-    const int32_t k = RandomIntBetween(kBonusPathMargin, trackPoints - kBonusPathMargin);
+    const int32_t k = raceRandom.intBetween(kBonusPathMargin, trackPoints - kBonusPathMargin);
     const Vector3D p = currentTrack->positionAtIndex(uint16_t(k));
     // The path runs above the road; the box hovers over the road itself.
     const Vector3D road = currentTrack->intersectWithLineStart(p, MakeVector3D(p.x, kBonusProbeBottomY, p.z));

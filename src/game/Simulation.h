@@ -11,6 +11,7 @@
 class Autopilot;
 class Enemyship;
 class FireParticlesystem;
+class GhostShip;
 class GoochShader;
 class HUD;
 class Light;
@@ -67,6 +68,19 @@ public:
     // and fired, computer ships hit and eliminated, who drives, and per
     // power-up type the firings and the ships it hit, with their ticks.
     void reportResults(JsonObject& results) const override;
+    // Every ship's position, rotation and velocity or path progress, the
+    // player's laps, ramps and power-up, the bonus boxes taken, the weapon
+    // and its effects, and the race's random generator.
+    uint64_t stateHash() const override;
+    // The seed the race's rules drew from (raceSeed, else one from rand()).
+    uint32_t seed() const { return seed_; }
+    // The first three laps' times in ticks, as many as have been driven.
+    std::vector<int32_t> lapTicks() const;
+    // The player's place now, or at the finish once finished.
+    int16_t placing() const;
+    // Shows `ghost` in the race: updated with the world, drawn last, seen by
+    // no other ship. The caller keeps it until the race is gone.
+    void showGhost(GhostShip& ghost);
 
     // Grid position of computer ship `slot` (0..7) on a line of `trackPoints` points.
     static EnemyGridSlot enemyGridSlot(int slot, int32_t trackPoints);
@@ -144,4 +158,5 @@ private:
     std::unique_ptr<Autopilot> autopilot_;
     // The next moment takeMoment() waits for, an index into its list.
     int nextMoment_ = 0;
+    uint32_t seed_;
 };

@@ -16,6 +16,12 @@ void fatal(const char* format, ...)
     va_start(arguments, format);
     std::vfprintf(stderr, format, arguments);
     va_end(arguments);
+    exitWithMessage(kFatalExitStatus, "");
+}
+
+void exitWithMessage(int status, const char* message)
+{
+    std::fputs(message, stderr);
     std::fflush(stderr);
 
     // Showing the cursor needs a video surface; before the window exists
@@ -23,5 +29,5 @@ void fatal(const char* format, ...)
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         SDL_ShowCursor(SDL_ENABLE);
     SDL_Quit();
-    std::exit(kFatalExitStatus);
+    std::exit(status);
 }

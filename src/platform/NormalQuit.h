@@ -8,6 +8,10 @@
 // error exits call fatal() directly and skip the action.
 [[noreturn]] void quitNormally();
 
+// The normal quit with exit status `status` instead of 1: a replay that
+// matched ends with 0.
+[[noreturn]] void quitNormallyWithStatus(int status);
+
 // Sets the one action a normal quit runs first (the run report), replacing
 // any earlier one; an empty function clears it.
 void setBeforeQuitAction(std::function<void()> action);

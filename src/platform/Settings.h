@@ -19,4 +19,5 @@ struct Settings {
     std::optional<int32_t> effectsVolume;  // 0 (silent) to 10; else SDL_mixer's full volume
     KeyBindings keys;                      // the driving keys; defaults unless bound
     Gamepad::Buttons gamepad;              // the gamepad's buttons
+    std::optional<bool> ghost;             // else on: the best race's ghost drives along
 };

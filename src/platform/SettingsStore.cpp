@@ -16,6 +16,7 @@ constexpr const char* kWidth = "width";
 constexpr const char* kHeight = "height";
 constexpr const char* kFullScreen = "full_screen";
 constexpr const char* kVsync = "vsync";
+constexpr const char* kGhost = "ghost";
 constexpr const char* kQuality = "quality";
 constexpr const char* kVolume = "effects_volume";
 constexpr const char* kKeys = "keys";
@@ -228,7 +229,9 @@ std::optional<std::string> SettingsStore::problemIn(const nlohmann::ordered_json
     for (const auto& check : {windowProblem, qualityProblem, volumeProblem, keysProblem, gamepadProblem})
         if (const Problem problem = check(document))
             return problem;
-    return notABool(document, kVsync, kVsync);
+    if (const Problem problem = notABool(document, kVsync, kVsync))
+        return problem;
+    return notABool(document, kGhost, kGhost);
 }
 
 Settings SettingsStore::fromDocument(const nlohmann::ordered_json& document)
@@ -237,6 +240,8 @@ Settings SettingsStore::fromDocument(const nlohmann::ordered_json& document)
     readWindow(document, settings);
     if (has(document, kVsync))
         settings.vsync = document[kVsync].get<bool>();
+    if (has(document, kGhost))
+        settings.ghost = document[kGhost].get<bool>();
     if (has(document, kQuality))
         settings.quality = document[kQuality].get<std::string>();
     if (has(document, kVolume))
@@ -252,6 +257,7 @@ nlohmann::ordered_json SettingsStore::toDocument(const Settings& settings, nlohm
         base = Json::object();
     writeWindow(settings, base);
     writeOptional(base, kVsync, settings.vsync);
+    writeOptional(base, kGhost, settings.ghost);
     writeOptional(base, kQuality, settings.quality);
     if (settings.effectsVolume)
         base[kVolume] = *settings.effectsVolume;

@@ -13,7 +13,7 @@
 // are kept as they are and written back, so a newer game's settings survive
 // an older one. Every member is optional:
 //   "window": {"width": W, "height": H, "full_screen": true|false}
-//   "vsync": true|false, "quality": "high"|"medium"|"low", "effects_volume": 0..10
+//   "vsync": true|false, "ghost": true|false, "quality": "high"|"medium"|"low", "effects_volume": 0..10
 //   "keys": {"throttle"|"left"|"right"|"fire": "<SDL key name>"}
 //   "gamepad": {"throttle"|"fire"|"start": <button 0..255>}
 class SettingsStore {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,4 +23,8 @@ public:
     virtual std::optional<std::string> takeMoment() { return std::nullopt; }
     // Adds the simulation's results to a run report.
     virtual void reportResults(JsonObject& /*results*/) const {}
+    // A hash of everything that decides the rest of the run, equal in two
+    // runs exactly when they are in the same state; 0 for a simulation
+    // without state.
+    virtual uint64_t stateHash() const { return 0; }
 };

@@ -15,6 +15,13 @@ CommandLineOptions parse(std::initializer_list<const char*> arguments)
     return parseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
+CommandLineOptions parse(const std::vector<const char*>& arguments)
+{
+    std::vector<const char*> argv = {"hoverline"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
 struct ShortOptionCase {
     std::vector<const char*> arguments;
     int32_t disablevbl;
@@ -168,6 +175,34 @@ TEST(CommandLine, RejectsMalformedLongOptions)
         EXPECT_EQ(parse({argument}).errors.size(), 1u) << argument;
 }
 
+TEST(CommandLine, RecordAndReplayNameTheirFilesAndGoWithNeitherTheMenuNorEachOther)
+{
+    const CommandLineOptions recording = parse({"--record=race.replay", "--autopilot", "--fixed-step"});
+    EXPECT_TRUE(recording.errors.empty());
+    EXPECT_EQ(recording.recordPath, "race.replay");
+    EXPECT_FALSE(recording.replayPath);
+    const CommandLineOptions replaying = parse({"--replay=race.replay", "--ticks-per-frame=7"});
+    EXPECT_TRUE(replaying.errors.empty());
+    EXPECT_EQ(replaying.replayPath, "race.replay");
+
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* error;
+    };
+    const Case refused[] = {
+        {{"--record="}, "--record= needs a path"},
+        {{"--replay"}, "--replay needs a path"},
+        {{"--menu", "--record=a.replay"}, "do not go with --menu"},
+        {{"--replay=a.replay", "--menu"}, "do not go with --menu"},
+        {{"--record=a.replay", "--replay=b.replay"}, "do not go together"},
+    };
+    for (const Case& c : refused) {
+        const CommandLineOptions options = parse(c.arguments);
+        ASSERT_EQ(options.errors.size(), 1u) << c.error;
+        EXPECT_NE(options.errors.front().find(c.error), std::string::npos) << options.errors.front();
+    }
+}
+
 TEST(CommandLine, ArgumentsItDoesNotKnowAreIgnoredAsBefore)
 {
     ::testing::internal::CaptureStderr();
@@ -185,7 +220,8 @@ TEST(CommandLine, UsageNamesEveryOption)
                                "--fixed-step", "--seed=", "--no-anisotropy", "--autopilot", "--exit-at-finish",
                                "--ticks-per-frame=", "--report=", "--screenshots=", "--rendering-mode=",
                                "--no-culling", "--motion-blur", "--random-keys=", "--menu", "--config-dir=",
-                               "--data-dir=", "--help", "--version", "--quality=", "--anisotropy"})
+                               "--data-dir=", "--record=", "--replay=", "--help", "--version", "--quality=",
+                               "--anisotropy"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -74,7 +74,7 @@ TEST(FrontEndMenuTest, EveryTransition)
         {"the last option stays the last",
          {Key::kDown, Key::kDown, Key::kReturn, Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown,
           Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown},
-         Screen::kOptions, 11, Action::kNone},
+         Screen::kOptions, 12, Action::kNone},
         {"Return leaves the records", {Key::kDown, Key::kReturn, Key::kReturn}, Screen::kTitle, 1, Action::kNone},
         {"track, then ship", {Key::kReturn, Key::kReturn}, Screen::kShipChoice, 0, Action::kNone},
         {"Escape steps back from the ship to the track", {Key::kReturn, Key::kReturn, Key::kEscape},
@@ -105,6 +105,41 @@ TEST(FrontEndMenuTest, EveryTransition)
         EXPECT_EQ(pressAll(menu, c.keys), c.lastAction);
         EXPECT_EQ(menu.screen(), c.screen);
         EXPECT_EQ(menu.selectedItem(), c.selected);
+    }
+}
+
+// With records listed, Up and Down pick one and Return watches its best
+// race; once it is over the same record is highlighted again.
+TEST(FrontEndMenuTest, ARecordIsPickedAndWatchedAndTheRecordsComeBack)
+{
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+        Screen screen;
+        int selected;
+        Action lastAction;
+    } cases[] = {
+        {"Return watches the first record", {Key::kReturn}, Screen::kRacing, 0, Action::kWatchReplay},
+        {"Down picks the next", {Key::kDown, Key::kDown, Key::kReturn}, Screen::kRacing, 2, Action::kWatchReplay},
+        {"the last record stays the last", {Key::kDown, Key::kDown, Key::kDown, Key::kDown}, Screen::kRecords, 2,
+         Action::kNone},
+        {"Up stops at the first", {Key::kDown, Key::kUp, Key::kUp}, Screen::kRecords, 0, Action::kNone},
+        {"Escape leaves", {Key::kDown, Key::kEscape}, Screen::kTitle, 1, Action::kNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrontEndMenu menu;
+        menu.setRecordCount(3);
+        pressAll(menu, {Key::kDown, Key::kReturn});
+        ASSERT_EQ(menu.screen(), Screen::kRecords);
+        EXPECT_EQ(pressAll(menu, c.keys), c.lastAction);
+        EXPECT_EQ(menu.screen(), c.screen);
+        EXPECT_EQ(menu.selectedItem(), c.selected);
+        if (c.lastAction == Action::kWatchReplay) {
+            menu.watchingEnded();
+            EXPECT_EQ(menu.screen(), Screen::kRecords);
+            EXPECT_EQ(menu.selectedItem(), c.selected);
+        }
     }
 }
 

@@ -120,7 +120,7 @@ TEST_F(FrontEndOverlayGLTest, TheChosenLineIsHighlightedOnTheTitlePauseAndOption
                             FrontEndMenu::Key::kEscape}},
                           {"options", {FrontEndMenu::Key::kDown, FrontEndMenu::Key::kDown, FrontEndMenu::Key::kReturn}}};
     FrontEndFacts facts;
-    for (int line = 0; line < 12; ++line)
+    for (int line = 0; line < 13; ++line)
         facts.optionLines.push_back("Option " + std::to_string(line) + ": on");
     for (const Menu& m : menus) {
         SCOPED_TRACE(m.name);

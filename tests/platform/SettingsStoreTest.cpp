@@ -89,6 +89,25 @@ TEST(SettingsStore, SavesWhatItReadsBackAndKeepsMembersItDoesNotKnow)
     EXPECT_EQ(reread.gamepad.start, 11);
 }
 
+// The ghost switch came after the first settings files: one without it loads
+// with the ghost on, and it is saved and read back like the others.
+TEST(SettingsStore, TheGhostSwitchIsOnWithoutTheMemberAndReadBackWhenSet)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("settings.json");
+    directory.write("settings.json", R"({"vsync": true})");
+    SettingsStore store(path);
+    EXPECT_FALSE(store.settings().ghost) << "unset: the ghost drives";
+    Settings changed = store.settings();
+    changed.ghost = false;
+    store.change(changed);
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(Json::parse(directory.read("settings.json"))["ghost"], false);
+    EXPECT_EQ(SettingsStore(path).settings().ghost, false);
+
+    EXPECT_EQ(SettingsStore::problemIn(Json::parse(R"({"ghost": "yes"})")), "ghost is not true or false");
+}
+
 // The names are SDL's own: a file written with the names SDL shows (or that
 // the Options screen will show) binds the key SDL reports for them.
 TEST(KeyNames, AreTheNamesSDLGivesEveryKey)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Replay.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The player's replays in the data directory's replays/: every finished race
+// as race-<number>-<UTC time>.replay, the newest kRecentKept of them kept, and the
+// fastest race on each track with each ship as best-<track>-<ship>.replay,
+// which that track's and ship's record stands for. A damaged best replay is
+// set aside as NAME.damaged-<UTC time> and said once, never a crash.
+class ReplayLibrary {
+public:
+    // Finished races kept besides the bests.
+    static constexpr std::size_t kRecentKept = 10;
+
+    // The library in `dataDirectory`/replays; an empty directory (no home)
+    // keeps nothing and finds nothing.
+    explicit ReplayLibrary(const std::string& dataDirectory);
+
+    // Keeps `replay` as the newest race, and as the best of its track and
+    // ship when it finished faster than the best so far. The path written,
+    // or nothing when it could not be (said once on standard error).
+    std::optional<std::string> keep(const Replay& replay);
+    // The best race on `track` (0..2) with `ship` (0..4), when one is kept and sound.
+    std::optional<Replay> best(int track, int ship);
+    // Where the best race on `track` with `ship` is kept.
+    std::string bestPath(int track, int ship) const;
+    // The kept races, oldest first.
+    std::vector<std::string> recent() const;
+    // The replays' directory; empty when nothing is kept.
+    const std::string& directory() const { return directory_; }
+
+    // The sum of a finished race's laps in ticks; nothing for an unfinished one.
+    static std::optional<int64_t> raceTicks(const Replay& replay);
+
+private:
+    std::optional<std::string> write(const std::string& path, const Replay& replay);
+    std::string newRacePath() const;
+    void keepOnlyTheNewest() const;
+    bool isFaster(const Replay& replay, int track, int ship);
+
+    std::string directory_;
+};
