@@ -186,7 +186,7 @@ void Application::chooseTextureFiltering() const
         anisotropy = options_.anisotropy && !options_.noAnisotropy;
     setAnisotropicFilteringEnabled(anisotropy);
     if (software && !chosenQuality())
-        logWarning("%s draws with the processor: --quality=medium draws about twice and --quality=low three "
+        logWarning("%s draws with the processor: --quality=medium draws about twice and --quality=low five "
                    "times as many frames a second (the Options screen or settings.json can keep either)%s",
                    renderer, anisotropy ? "" : "; anisotropic filtering is off (--anisotropy turns it on)");
 }
