@@ -30,8 +30,9 @@ void expectInRange(const Settings& settings)
     if (settings.effectsVolume)
         fuzzExpect(*settings.effectsVolume >= 0 && *settings.effectsVolume <= SettingsStore::kLoudestVolume,
                    "the volume is 0 to 10");
-    fuzzExpect(settings.quality == "high" || settings.quality == "medium" || settings.quality == "low",
-               "the quality is high, medium or low");
+    fuzzExpect(!settings.quality || settings.quality == "high" || settings.quality == "medium" ||
+                   settings.quality == "low",
+               "the quality is unset, high, medium or low");
     const Gamepad::Buttons& pad = settings.gamepad;
     fuzzExpect(pad.throttle != pad.fire && pad.fire != pad.start && pad.throttle != pad.start,
                "each gamepad button does one thing");

@@ -175,8 +175,9 @@ std::optional<RenderQuality> Application::chosenQuality() const
 // Anisotropic filtering as the options say; without a word from them, on
 // except on a software renderer: llvmpipe's anisotropic lookups can keep one
 // of its threads on a single tile of grazing wall for minutes, whatever the
-// preset. A software renderer with no preset chosen also hears once which
-// presets draw faster.
+// preset. In the front end, a player on a software renderer with no preset
+// chosen also hears once which presets draw faster; the bare race keeps its
+// standard error as it always was.
 void Application::chooseTextureFiltering() const
 {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -185,7 +186,7 @@ void Application::chooseTextureFiltering() const
     if (options_.noAnisotropy || options_.anisotropy)
         anisotropy = options_.anisotropy && !options_.noAnisotropy;
     setAnisotropicFilteringEnabled(anisotropy);
-    if (software && !chosenQuality())
+    if (software && !chosenQuality() && options_.menu)
         logWarning("%s draws with the processor: --quality=medium draws about twice and --quality=low five "
                    "times as many frames a second (the Options screen or settings.json can keep either)%s",
                    renderer, anisotropy ? "" : "; anisotropic filtering is off (--anisotropy turns it on)");

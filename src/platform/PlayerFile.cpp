@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/StagedFile.h"
+#include "platform/UtcText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +19,6 @@ namespace fs = std::filesystem;
 constexpr const char* kBackupSuffix = ".bak";
 constexpr const char* kDamagedInfix = ".damaged-";
 constexpr const char* kDamagedTimeFormat = "%Y%m%dT%H%M%SZ";
-constexpr std::size_t kTimeTextSize = 32;
 // Two damaged files set aside in the same second get -2, -3, ...
 constexpr int kMostSameSecondNames = 1000;
 constexpr int kIndentSpaces = 2;
@@ -119,11 +119,7 @@ bool PlayerFile::isWholeNumberIn(const nlohmann::ordered_json& value, int64_t lo
 
 std::string PlayerFile::damagedName(const std::string& path, std::time_t when)
 {
-    std::tm utc{};
-    gmtime_r(&when, &utc);
-    char time[kTimeTextSize];
-    std::strftime(time, sizeof time, kDamagedTimeFormat, &utc);
-    return path + kDamagedInfix + time;
+    return path + kDamagedInfix + utcText(when, kDamagedTimeFormat);
 }
 
 // Never overwrites an earlier damaged copy: each one may be the only copy of

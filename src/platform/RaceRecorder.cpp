@@ -4,22 +4,17 @@
 #include "platform/JsonObject.h"
 #include "platform/RecordsStore.h"
 #include "platform/Simulator.h"
+#include "platform/UtcText.h"
 
 #include <ctime>
 
 namespace {
 
 constexpr const char* kDateFormat = "%Y-%m-%dT%H:%M:%SZ";
-constexpr std::size_t kDateTextSize = 32;
 
 std::string utcNow()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[kDateTextSize];
-    std::strftime(text, sizeof text, kDateFormat, &utc);
-    return text;
+    return utcText(std::time(nullptr), kDateFormat);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/PlayerFile.h"
 #include "platform/RaceNames.h"
 #include "platform/ReplayCodec.h"
+#include "platform/UtcText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,18 +24,12 @@ constexpr const char* kReplaysDirectory = "replays";
 constexpr const char* kRacePrefix = "race-";
 constexpr const char* kExtension = ".replay";
 constexpr const char* kRaceTimeFormat = "%Y%m%dT%H%M%SZ";
-constexpr std::size_t kTimeTextSize = 32;
 constexpr std::size_t kNameSize = 96;
 constexpr int kDecimal = 10;
 
 std::string utcStamp()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[kTimeTextSize];
-    std::strftime(text, sizeof text, kRaceTimeFormat, &utc);
-    return text;
+    return utcText(std::time(nullptr), kRaceTimeFormat);
 }
 
 // race-<number>-<UTC time>.replay: the number counts the races kept.

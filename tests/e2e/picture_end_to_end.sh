@@ -2,8 +2,8 @@
 # The picture: the default preset ("high") draws every track exactly as the
 # references in tests/e2e/pictures, which the drawing before any speed-up
 # made, pixel for pixel; every preset draws a race without a GL error and
-# echoes itself in the report; a software renderer with no preset chosen
-# hears the advice once.
+# echoes itself in the report; on a software renderer with no preset chosen
+# the front end gives its advice once, the bare race none.
 #
 # Usage: picture_end_to_end.sh GAME [--write-references]
 # (--write-references renders the references with GAME instead of checking:
@@ -59,9 +59,12 @@ for track in 0 1 2; do
 done
 
 advice="draws with the processor"
-if grep -q "llvmpipe" <(run renderer "${race[@]}" --frames=1 --report="$work/renderer.json"; cat "$work/renderer.err"); then
-  check "a software renderer with no preset chosen is advised once" test "$(grep -c "$advice" "$work/renderer.err")" -eq 1
+run front-end --menu --windowed --fixed-step --frames=2 --resources="$small"
+if grep -q "llvmpipe" "$work/front-end.err"; then
+  check "a software renderer with no preset chosen is advised once in the front end" \
+    test "$(grep -c "$advice" "$work/front-end.err")" -eq 1
 fi
+check "the bare race's standard error has no advice" test "$(grep -c "$advice" "$work/track0.err")" -eq 0
 
 for quality in high medium low; do
   run "$quality" "${race[@]}" -t1 -s1 --quality=$quality --report="$work/$quality.json" --screenshot="$work/$quality.png"
