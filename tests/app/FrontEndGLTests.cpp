@@ -21,6 +21,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/SimulationRegistry.h"
 #include "platform/WallClock.h"
+#include "support/FrontEndWorldTest.h"
 #include "support/TempDirectory.h"
 
 #include <SDL.h>
@@ -32,50 +33,16 @@
 
 namespace {
 
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
-constexpr double kTicksPerSecond = 60.0;
 constexpr const char* kOneRecord =
     R"({"records": [{"track": "track2", "ship": "hoverbug", "best_lap_seconds": 31.5, "best_race_seconds": 96.25,)"
     R"( "best_placing": 2, "races": 3, "date": "2026-12-01T10:00:00Z"}]})";
 
-class FrontEndGLTest : public ::testing::Test {
+class FrontEndGLTest : public FrontEndWorldTest {
 protected:
-    void SetUp() override
-    {
-        previousDirectory_ = ResourceDirectory::directory();
-        ResourceDirectory::setDirectory(HOVERLINE_WORLD_DIR);
-        // As the program's entry does.
-        SimulationRegistry::registerType<Simulation>("Simulation");
-        WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
-        scene->reshape({kWindowWidth, kWindowHeight});
-        frame = 0;
-    }
-    void TearDown() override
-    {
-        frontEnd_.reset();
-        scene->setSimulator(nullptr);
-        autopilot = false;
-        frame = 0;
-        trackNum = 0;
-        shipNum = 0;
-        pressedKeys.clear();
-        keysReadByTick();
-        WallClock::useSimulatedTime({});
-        ResourceDirectory::setDirectory(previousDirectory_);
-    }
-
     // A front end started over its first attract race, keeping its records in `directory`.
     FrontEnd& started(bool playerAutopilot = false)
     {
-        records_ = std::make_unique<RecordsStore>(directory_.file("records.json"));
-        recorder_ = std::make_unique<RaceRecorder>(*records_);
-        settings_ = std::make_unique<SettingsStore>(directory_.file("settings.json"));
-        frontEnd_ = std::make_unique<FrontEnd>(kWindowWidth, kWindowHeight, "Simulation", playerAutopilot,
-                                               [this] { ++tickRestarts_; });
-        frontEnd_->keepRecords(*records_, *recorder_);
-        frontEnd_->keepSettings(*settings_, gamepad_);
-        frontEnd_->start();
+        made(playerAutopilot, [this] { ++tickRestarts_; }).start();
         return *frontEnd_;
     }
     void press(int32_t key)
@@ -100,7 +67,7 @@ protected:
     {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         frontEnd_->draw();
-        return Screenshot::readBackBuffer(kWindowWidth, kWindowHeight);
+        return Screenshot::readBackBuffer(kWorldWindowWidth, kWorldWindowHeight);
     }
     static bool displayShown()
     {
@@ -108,14 +75,7 @@ protected:
         return std::find(objects.begin(), objects.end(), hud) != objects.end();
     }
 
-    TempDirectory directory_;
-    std::unique_ptr<RecordsStore> records_;
-    std::unique_ptr<RaceRecorder> recorder_;
-    std::unique_ptr<SettingsStore> settings_;
-    Gamepad gamepad_;
-    std::unique_ptr<FrontEnd> frontEnd_;
     int tickRestarts_ = 0;
-    std::string previousDirectory_;
 };
 
 TEST_F(FrontEndGLTest, EachRaceStartsAfreshAndTheAttractRaceShowsNoDisplay)

@@ -14,6 +14,15 @@ using Screen = FrontEndMenu::Screen;
 using Action = FrontEndMenu::Action;
 
 // Presses the keys in order and returns the last key's action.
+// A key sequence, and where it leaves the menu.
+struct KeySequence {
+    const char* what;
+    std::vector<Key> keys;
+    Screen screen;
+    int selected;
+    Action lastAction;
+};
+
 Action pressAll(FrontEndMenu& menu, const std::vector<Key>& keys)
 {
     Action last = Action::kNone;
@@ -49,13 +58,7 @@ TEST(FrontEndMenuTest, TitleListsItsItemsInOrderAndMovesWithinThem)
 // Every key sequence from the title, and where it leaves the menu.
 TEST(FrontEndMenuTest, EveryTransition)
 {
-    const struct {
-        const char* what;
-        std::vector<Key> keys;
-        Screen screen;
-        int selected;
-        Action lastAction;
-    } cases[] = {
+    const KeySequence cases[] = {
         {"Escape on the title quits", {Key::kEscape}, Screen::kTitle, 0, Action::kQuitGame},
         {"Quit quits", {Key::kDown, Key::kDown, Key::kDown, Key::kReturn}, Screen::kTitle, 3, Action::kQuitGame},
         {"Race leads to the track choice", {Key::kReturn}, Screen::kTrackChoice, 0, Action::kNone},
@@ -112,13 +115,7 @@ TEST(FrontEndMenuTest, EveryTransition)
 // race; once it is over the same record is highlighted again.
 TEST(FrontEndMenuTest, ARecordIsPickedAndWatchedAndTheRecordsComeBack)
 {
-    struct Case {
-        const char* what;
-        std::vector<Key> keys;
-        Screen screen;
-        int selected;
-        Action lastAction;
-    } cases[] = {
+    const KeySequence cases[] = {
         {"Return watches the first record", {Key::kReturn}, Screen::kRacing, 0, Action::kWatchReplay},
         {"Down picks the next", {Key::kDown, Key::kDown, Key::kReturn}, Screen::kRacing, 2, Action::kWatchReplay},
         {"the last record stays the last", {Key::kDown, Key::kDown, Key::kDown, Key::kDown}, Screen::kRecords, 2,

@@ -19,6 +19,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/SimulationRegistry.h"
 #include "platform/WallClock.h"
+#include "support/FrontEndWorldTest.h"
 #include "support/TempDirectory.h"
 
 #include <SDL.h>
@@ -29,9 +30,6 @@
 
 namespace {
 
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
-constexpr double kTicksPerSecond = 60.0;
 // Three laps take the autopilot some 7000 ticks.
 constexpr int kRaceTickLimit = 12000;
 // The autopilot's races count for no record: the player's own one stands for them.
@@ -57,39 +55,15 @@ bool ghostInTheScene()
     return false;
 }
 
-class FrontEndReplayGLTest : public ::testing::Test {
+class FrontEndReplayGLTest : public FrontEndWorldTest {
 protected:
     void SetUp() override
     {
-        previousDirectory_ = ResourceDirectory::directory();
-        ResourceDirectory::setDirectory(HOVERLINE_WORLD_DIR);
-        SimulationRegistry::registerType<Simulation>("Simulation");
-        WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
-        scene->reshape({kWindowWidth, kWindowHeight});
-        frame = 0;
+        FrontEndWorldTest::SetUp();
         directory_.write("records.json", kOneRecord);
-        records_ = std::make_unique<RecordsStore>(directory_.file("records.json"));
-        recorder_ = std::make_unique<RaceRecorder>(*records_);
-        settings_ = std::make_unique<SettingsStore>(directory_.file("settings.json"));
         replays_ = std::make_unique<ReplayLibrary>(directory_.path().string());
-        frontEnd_ = std::make_unique<FrontEnd>(kWindowWidth, kWindowHeight, "Simulation", true, [] {});
-        frontEnd_->keepRecords(*records_, *recorder_);
-        frontEnd_->keepSettings(*settings_, gamepad_);
-        frontEnd_->keepReplays(*replays_);
+        made(true, [] {}).keepReplays(*replays_);
         frontEnd_->start();
-    }
-    void TearDown() override
-    {
-        frontEnd_.reset();
-        scene->setSimulator(nullptr);
-        autopilot = false;
-        frame = 0;
-        trackNum = 0;
-        shipNum = 0;
-        pressedKeys.clear();
-        keysReadByTick();
-        WallClock::useSimulatedTime({});
-        ResourceDirectory::setDirectory(previousDirectory_);
     }
 
     void press(int32_t key)
@@ -117,14 +91,7 @@ protected:
             tick();
     }
 
-    TempDirectory directory_;
-    std::unique_ptr<RecordsStore> records_;
-    std::unique_ptr<RaceRecorder> recorder_;
-    std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<ReplayLibrary> replays_;
-    Gamepad gamepad_;
-    std::unique_ptr<FrontEnd> frontEnd_;
-    std::string previousDirectory_;
 };
 
 TEST_F(FrontEndReplayGLTest, AFinishedRaceIsKeptDrivesTheGhostAndReplaysFromTheRecords)

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/FrontEnd.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Scene.h"
+#include "game/RaceGlobals.h"
+#include "game/Simulation.h"
+#include "platform/Gamepad.h"
+#include "platform/Keyboard.h"
+#include "platform/Preferences.h"
+#include "platform/RaceRecorder.h"
+#include "platform/RecordsStore.h"
+#include "platform/ResourceDirectory.h"
+#include "platform/SettingsStore.h"
+#include "platform/SimulationRegistry.h"
+#include "platform/WallClock.h"
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// A front end over the world the build generates, in a 640x480 window, with
+// the player's records and settings in a directory of its own: the program's
+// start-up as the tests need it, and everything it sets put back afterwards.
+class FrontEndWorldTest : public ::testing::Test {
+protected:
+    static constexpr int kWorldWindowWidth = 640;
+    static constexpr int kWorldWindowHeight = 480;
+
+    void SetUp() override
+    {
+        previousDirectory_ = ResourceDirectory::directory();
+        ResourceDirectory::setDirectory(HOVERLINE_WORLD_DIR);
+        // As the program's entry does.
+        SimulationRegistry::registerType<Simulation>("Simulation");
+        WallClock::useSimulatedTime([] { return frame / kSimulatedTicksPerSecond; });
+        scene->reshape({kWorldWindowWidth, kWorldWindowHeight});
+        frame = 0;
+    }
+    void TearDown() override
+    {
+        frontEnd_.reset();
+        scene->setSimulator(nullptr);
+        autopilot = false;
+        frame = 0;
+        trackNum = 0;
+        shipNum = 0;
+        pressedKeys.clear();
+        keysReadByTick();
+        WallClock::useSimulatedTime({});
+        ResourceDirectory::setDirectory(previousDirectory_);
+    }
+
+    // A front end keeping its records and settings in directory_, not yet started.
+    FrontEnd& made(bool playerAutopilot, std::function<void()> tickCountRestarted)
+    {
+        records_ = std::make_unique<RecordsStore>(directory_.file("records.json"));
+        recorder_ = std::make_unique<RaceRecorder>(*records_);
+        settings_ = std::make_unique<SettingsStore>(directory_.file("settings.json"));
+        frontEnd_ = std::make_unique<FrontEnd>(kWorldWindowWidth, kWorldWindowHeight, "Simulation", playerAutopilot,
+                                               std::move(tickCountRestarted));
+        frontEnd_->keepRecords(*records_, *recorder_);
+        frontEnd_->keepSettings(*settings_, gamepad_);
+        return *frontEnd_;
+    }
+
+    TempDirectory directory_;
+    std::unique_ptr<RecordsStore> records_;
+    std::unique_ptr<RaceRecorder> recorder_;
+    std::unique_ptr<SettingsStore> settings_;
+    Gamepad gamepad_;
+    std::unique_ptr<FrontEnd> frontEnd_;
+
+private:
+    static constexpr double kSimulatedTicksPerSecond = 60.0;
+    std::string previousDirectory_;
+};
