@@ -12,13 +12,12 @@ const std::vector<std::string> kOptionItems = {
 enum TitleItem { kRaceItem, kRecordsItem, kOptionsItem, kQuitItem };
 enum PauseItem { kResumeItem, kRestartItem, kQuitToMenuItem, kQuitGameItem };
 
-// One step left or right through `count` choices, round at either end.
-int cycled(int value, int step, int count)
+}  // namespace
+
+int FrontEndMenu::cycled(int value, int step, int count)
 {
     return ((value + step) % count + count) % count;
 }
-
-}  // namespace
 
 FrontEndMenu::Action FrontEndMenu::press(Key key)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RaceNames.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,8 +32,11 @@ public:
     };
 
     // Tracks and ships to choose from.
-    static constexpr int kTracks = 3;
-    static constexpr int kShips = 5;
+    static constexpr int kTracks = int(kTrackCount);
+    static constexpr int kShips = int(kShipModelCount);
+
+    // One step left or right through `count` choices, round at either end.
+    static int cycled(int value, int step, int count);
 
     // Starts on the title screen with track 0 and ship 0 chosen.
     FrontEndMenu() = default;

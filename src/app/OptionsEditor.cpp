@@ -1,5 +1,7 @@
 #include "app/OptionsEditor.h"
 
+#include "app/FrontEndMenu.h"
+#include "engine/RenderQuality.h"
 #include "platform/Formatted.h"
 #include "platform/Gamepad.h"
 #include "platform/KeyNames.h"
@@ -12,9 +14,8 @@
 
 namespace {
 
-const std::array<const char*, 3> kQualities = {"high", "medium", "low"};
 // What the game draws while the settings choose no quality.
-constexpr const char* kDefaultQuality = "high";
+constexpr RenderQuality kDefaultQuality = RenderQuality::kHigh;
 const std::array<OptionsEditor::WindowSize, 6> kWindowSizes = {
     {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1920, 1080}}};
 // Without a setting, SDL_mixer plays at its full volume.
@@ -44,12 +45,6 @@ std::optional<KeyBindings::Action> keyAction(Option option)
     }
 }
 
-// One step along `count` choices from `current`, round at either end.
-int stepped(int current, int direction, int count)
-{
-    return ((current + direction) % count + count) % count;
-}
-
 }  // namespace
 
 OptionsEditor::OptionsEditor(SettingsStore& settings, Gamepad* gamepad) : store_(settings), gamepad_(gamepad) {}
@@ -61,7 +56,7 @@ std::vector<std::string> OptionsEditor::lines() const
         s.windowSize ? formatted("%dx%d", s.windowSize->width, s.windowSize->height) : std::string("as resolution.txt");
     return {
         formatted("Effects volume: %d", s.effectsVolume.value_or(kUnsetVolume)),
-        "Graphics quality: " + s.quality.value_or(kDefaultQuality) + kNextStart,
+        "Graphics quality: " + s.quality.value_or(renderQualityName(kDefaultQuality)) + kNextStart,
         "Window size: " + size + kNextStart,
         std::string("Full screen: ") + onOff(s.fullScreen.value_or(true)) + kNextStart,
         std::string("Vertical sync: ") + onOff(s.vsync.value_or(true)) + kNextStart,
@@ -160,9 +155,8 @@ void OptionsEditor::stepVolume(int direction)
 void OptionsEditor::stepQuality(int direction)
 {
     Settings s = store_.settings();
-    const auto at = std::find(kQualities.begin(), kQualities.end(), s.quality.value_or(kDefaultQuality));
-    const int current = at == kQualities.end() ? 0 : int(at - kQualities.begin());
-    s.quality = kQualities[std::size_t(stepped(current, direction, int(kQualities.size())))];
+    const RenderQuality current = s.quality ? renderQualityNamed(*s.quality).value_or(kDefaultQuality) : kDefaultQuality;
+    s.quality = renderQualityName(RenderQuality(FrontEndMenu::cycled(int(current), direction, kRenderQualityCount)));
     store_.change(s);
     apply();
 }
@@ -177,7 +171,7 @@ void OptionsEditor::stepWindowSize(int direction)
             current = int(i);
     // From a size of the player's own, the first step lands on the list's ends.
     const int next = current < 0 ? (direction > 0 ? 0 : int(kWindowSizes.size()) - 1)
-                                 : stepped(current, direction, int(kWindowSizes.size()));
+                                 : FrontEndMenu::cycled(current, direction, int(kWindowSizes.size()));
     s.windowSize = Resolution{kWindowSizes[std::size_t(next)].width, kWindowSizes[std::size_t(next)].height};
     store_.change(s);
     apply();
@@ -192,7 +186,7 @@ void OptionsEditor::stepButton(Option option, int direction)
     int32_t& button = option == Option::kPadThrottle ? b.throttle : option == Option::kPadFire ? b.fire : b.start;
     const int count = Gamepad::kLastButton + 1;
     do
-        button = stepped(button, direction, count);
+        button = FrontEndMenu::cycled(button, direction, count);
     while ((&button != &b.throttle && button == b.throttle) || (&button != &b.fire && button == b.fire) ||
            (&button != &b.start && button == b.start));
     store_.change(s);

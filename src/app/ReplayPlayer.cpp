@@ -5,10 +5,6 @@
 
 #include <utility>
 
-namespace {
-constexpr uint64_t kTickHashMask = 0xFFFF;
-}  // namespace
-
 ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)) {}
 
 void ReplayPlayer::beforeTick(int32_t tick) const
@@ -22,7 +18,7 @@ void ReplayPlayer::afterTick(int32_t tick, const Simulation& simulation)
 {
     if (firstDifference_ || tick < 1 || tick > replay_.ticks())
         return;
-    if (uint16_t(simulation.stateHash() & kTickHashMask) != replay_.tickHashes[std::size_t(tick - 1)])
+    if (Replay::tickHash(simulation.stateHash()) != replay_.tickHashes[std::size_t(tick - 1)])
         firstDifference_ = tick;
     if (tick == replay_.ticks())
         endMatched_ = endMatches(simulation);

@@ -7,10 +7,6 @@
 #include "platform/BuildInfo.h"
 #include "platform/Preferences.h"
 
-namespace {
-constexpr uint64_t kTickHashMask = 0xFFFF;
-}  // namespace
-
 ReplayRecorder::ReplayRecorder(const Simulation& simulation, bool autopilot)
 {
     replay_.gameVersion = BuildInfo::kVersion;
@@ -24,7 +20,7 @@ ReplayRecorder::ReplayRecorder(const Simulation& simulation, bool autopilot)
 void ReplayRecorder::afterTick(const Simulation& simulation)
 {
     replay_.inputs.push_back(ReplayInputs::held().packed());
-    replay_.tickHashes.push_back(uint16_t(simulation.stateHash() & kTickHashMask));
+    replay_.tickHashes.push_back(Replay::tickHash(simulation.stateHash()));
     if (replay_.ticks() % Replay::kPoseEveryTicks == 0)
         addPose();
 }

@@ -188,6 +188,12 @@ void Light::addShadowCasters(const std::vector<Octree*>& casters, bool dynamic, 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maximumSize);
     record.size = shadowmapSize > maximumSize ? static_cast<int16_t>(maximumSize) : shadowmapSize;
 
+    // A picture without shadows keeps the record (its matrix never shadows)
+    // but makes no map to render into or look up.
+    if (!usesShadows(renderQuality)) {
+        (dynamic ? dynamicCasterDicts_ : staticCasterDicts_).push_back(record);
+        return;
+    }
     glPolygonOffset(kPolygonOffsetFactor, kPolygonOffsetUnits);
     record.texture = createDepthTexture(record.size);
     record.fbo = createDepthFramebuffer(record.texture);
@@ -196,8 +202,7 @@ void Light::addShadowCasters(const std::vector<Octree*>& casters, bool dynamic, 
         dynamicCasterDicts_.push_back(record);
     } else {
         staticCasterDicts_.push_back(record);
-        if (usesShadows(renderQuality))
-            generateShadowMap(record, false);
+        generateShadowMap(record, false);
     }
 }
 

@@ -45,9 +45,8 @@ public:
     // init: takes the next light index, sets up and enables its fixed-function
     // light (enabling lighting for the first light) and starts with no maps.
     Light();
-    // dealloc: disables the fixed-function light and frees the index. The
-    // maps' GL objects are not released.
-    // Switches its GL light off and deletes the shadow maps' textures and framebuffers.
+    // dealloc: disables the fixed-function light, frees the index and deletes
+    // the shadow maps' textures and framebuffers.
     ~Light() override;
     Light(const Light&) = delete;
     Light& operator=(const Light&) = delete;

@@ -13,6 +13,7 @@ constexpr std::array<Preset, 3> kPresets = {{
     {RenderQuality::kMedium, "medium"},
     {RenderQuality::kLow, "low"},
 }};
+static_assert(kPresets.size() == std::size_t(kRenderQualityCount), "every preset has its name");
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 // full picture; "medium" and "low" give up the costliest parts of it, chosen
 // by what they cost a software renderer (see bench/README.md).
 enum class RenderQuality { kHigh, kMedium, kLow };
+// Presets there are, numbered from kHigh in the order above.
+constexpr int kRenderQualityCount = 3;
 
 // The preset that draws frames; set once at start-up, before the window opens
 // and the shaders are built.

@@ -348,7 +348,7 @@ void Simulation::reportResults(JsonObject& results) const
     results.addString("track", kTrackNames[std::size_t(trackNum)])
         .addString("ship", kShipModels[std::size_t(shipNum)])
         .addBool("finished", isFinished())
-        .addInteger("placing", isFinished() ? hud_->endsieg() : ship_->placing())
+        .addInteger("placing", placing())
         .addInteger("laps_completed", int64_t(lapTimes.size()))
         .addInteger("laps_owed", ship_->lapsOwed())
         .addNumbers("lap_times", lapTimes);

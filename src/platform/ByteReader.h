@@ -33,8 +33,6 @@ public:
     std::size_t remaining() const { return failed_ ? 0 : bytes_.size() - offset_; }
     // Some read ran past the end (or found a varint too long).
     bool failed() const { return failed_; }
-    // Where the next read starts.
-    std::size_t offset() const { return offset_; }
 
 private:
     std::optional<uint64_t> little(int byteCount);

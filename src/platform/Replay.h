@@ -28,4 +28,6 @@ struct Replay {
 
     // Update ticks recorded.
     int32_t ticks() const { return int32_t(inputs.size()); }
+    // What of a tick's whole state hash is kept: its low 16 bits.
+    static uint16_t tickHash(uint64_t stateHash) { return uint16_t(stateHash & 0xFFFFu); }
 };

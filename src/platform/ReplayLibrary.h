@@ -31,8 +31,6 @@ public:
     std::string bestPath(int track, int ship) const;
     // The kept races, oldest first.
     std::vector<std::string> recent() const;
-    // The replays' directory; empty when nothing is kept.
-    const std::string& directory() const { return directory_; }
 
     // The sum of a finished race's laps in ticks; nothing for an unfinished one.
     static std::optional<int64_t> raceTicks(const Replay& replay);

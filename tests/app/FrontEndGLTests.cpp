@@ -45,24 +45,6 @@ protected:
         made(playerAutopilot, [this] { ++tickRestarts_; }).start();
         return *frontEnd_;
     }
-    void press(int32_t key)
-    {
-        frontEnd_->handleKey(key, true);
-        frontEnd_->handleKey(key, false);
-    }
-    // One loop pass's ticks, as the main loop runs them.
-    void tick(int ticks = 1)
-    {
-        for (int t = 0; t < ticks; ++t) {
-            frontEnd_->beforeTicks();
-            if (!frontEnd_->ticksRun())
-                return;
-            scene->update();
-            keysReadByTick();
-            recorder_->update(*scene->simulator());
-            frontEnd_->afterTick();
-        }
-    }
     Screenshot drawn()
     {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -66,25 +66,6 @@ protected:
         frontEnd_->start();
     }
 
-    void press(int32_t key)
-    {
-        frontEnd_->handleKey(key, true);
-        frontEnd_->handleKey(key, false);
-    }
-    // One loop pass's ticks in the main loop's order.
-    void tick()
-    {
-        frontEnd_->beforeTicks();
-        if (!frontEnd_->ticksRun())
-            return;
-        frontEnd_->beforeTick();
-        scene->update();
-        frontEnd_->tickRead();
-        keysReadByTick();
-        if (!frontEnd_->watching())
-            recorder_->update(*scene->simulator());
-        frontEnd_->afterTick();
-    }
     void tickWhileOn(FrontEndMenu::Screen screen)
     {
         for (int t = 0; t < 2 * kRaceTickLimit && frontEnd_->menu().screen() == screen; ++t)

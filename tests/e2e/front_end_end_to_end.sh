@@ -106,6 +106,7 @@ check "Return races again" waitForTitle racing 60
 keys Escape Down Down Down Return
 finishGame results
 check "Quit game ends normally" test "$(cat "$work/results.status")" = 1
+check "the report was written" test -f "$work/results.json"
 if [[ -f $work/results.json ]]; then
   check "Return raced the same race again" test "$(report results 'r["race"]["track"] + r["race"]["ship"]')" = track1ekiben
   check "from its start" test "$(report results 'r["race"]["finished"]')" = False

@@ -59,11 +59,10 @@ for track in 0 1 2; do
 done
 
 advice="draws with the processor"
+# Xvfb's OpenGL is always Mesa's software renderer.
 run front-end --menu --windowed --fixed-step --frames=2 --resources="$small"
-if grep -q "llvmpipe" "$work/front-end.err"; then
-  check "a software renderer with no preset chosen is advised once in the front end" \
-    test "$(grep -c "$advice" "$work/front-end.err")" -eq 1
-fi
+check "a software renderer with no preset chosen is advised once in the front end" \
+  test "$(grep -c "$advice" "$work/front-end.err")" -eq 1
 check "the bare race's standard error has no advice" test "$(grep -c "$advice" "$work/track0.err")" -eq 0
 
 for quality in high medium low; do
@@ -78,7 +77,9 @@ PYTHON
   check "--quality=$quality gives no advice" test "$(grep -c "$advice" "$work/$quality.err")" -eq 0
 done
 check "--quality=high is the default's picture" test "$(differingPixels "$work/track1.png" "$work/high.png")" = 0
+# A count above 0 (a missing picture gives no count at all).
+someDiffer() { [[ $1 =~ ^[0-9]+$ ]] && (($1 > 0)); }
 for quality in medium low; do
-  check "--quality=$quality draws a picture of its own" test "$(differingPixels "$work/high.png" "$work/$quality.png")" != 0
+  check "--quality=$quality draws a picture of its own" someDiffer "$(differingPixels "$work/high.png" "$work/$quality.png")"
 done
 finish

@@ -68,6 +68,10 @@ TEST(RaceRandom, TheStateMovesWithEveryDrawAndOnlyThen)
 {
     RaceRandom random(5);
     const uint64_t start = random.state();
+    // Another generator's draws, and the process-wide one's, leave it alone.
+    RaceRandom other(5);
+    other.draw();
+    std::rand();
     EXPECT_EQ(random.state(), start);
     random.draw();
     EXPECT_NE(random.state(), start);

@@ -67,6 +67,30 @@ protected:
         return *frontEnd_;
     }
 
+    // A key pressed and released, as the event pump hands them over.
+    void press(int32_t key)
+    {
+        frontEnd_->handleKey(key, true);
+        frontEnd_->handleKey(key, false);
+    }
+    // Loop passes of one tick each, in the main loop's order; stops at a
+    // pass that runs no ticks (a menu over a paused race).
+    void tick(int passes = 1)
+    {
+        for (int pass = 0; pass < passes; ++pass) {
+            frontEnd_->beforeTicks();
+            if (!frontEnd_->ticksRun())
+                return;
+            frontEnd_->beforeTick();
+            scene->update();
+            frontEnd_->tickRead();
+            keysReadByTick();
+            if (!frontEnd_->watching())
+                recorder_->update(*scene->simulator());
+            frontEnd_->afterTick();
+        }
+    }
+
     TempDirectory directory_;
     std::unique_ptr<RecordsStore> records_;
     std::unique_ptr<RaceRecorder> recorder_;

@@ -3,21 +3,17 @@
 // build installs, run after run.
 #include "worldgen/ShipIcon.h"
 
-#include <gtest/gtest.h>
+#include "support/TempDirectory.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kShipCount = 5;
 // The ship covers this share of the icon: big enough to read in a menu, with
@@ -93,23 +89,19 @@ TEST(ShipIcon, GoochTonesInsideABlackOutline)
 
 TEST(ShipIcon, TheGeneratorWritesTheSameBytesAsTheBuildInstalls)
 {
-    const fs::path directory = fs::temp_directory_path() / ("hoverline-icon-" + std::to_string(::getpid()));
-    fs::create_directories(directory);
-    auto bytesOf = [](const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::vector<char>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    };
+    const TempDirectory directory;
     const auto generate = [&](const std::string& name) {
-        const fs::path icon = directory / name;
-        const std::string command = std::string("\"") + HOVERLINE_WORLDGEN + "\" --icon \"" + icon.string() + "\"";
+        const std::string command =
+            std::string("\"") + HOVERLINE_WORLDGEN + "\" --icon \"" + directory.file(name) + "\"";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return bytesOf(icon);
+        return directory.read(name);
     };
-    const auto first = generate("first.png"), second = generate("second.png");
-    fs::remove_all(directory);
+    const std::string first = generate("first.png"), second = generate("second.png");
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(first == second) << "two runs differ";
-    EXPECT_TRUE(first == bytesOf(HOVERLINE_ICON)) << "the build's " << HOVERLINE_ICON << " differs";
+    std::ifstream installed(HOVERLINE_ICON, std::ios::binary);
+    const std::string built{std::istreambuf_iterator<char>(installed), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(first == built) << "the build's " << HOVERLINE_ICON << " differs";
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ void writeTrackMaps(const World& world, const ResourceWriter& out)
 {
     const WorldMaps::Scene scene = mapScene(world);
     for (int t = 0; t < int(world.courses.size()); ++t)
-        out.texture("track" + std::to_string(t + 1) + "_map", WorldMaps::trackMap(scene, t, kTrackMapPixels), false);
+        out.texture(trackName(t) + "_map", WorldMaps::trackMap(scene, t, kTrackMapPixels), false);
 }
 
 void writeMaps(const World& world, const std::string& directory)
