@@ -8,6 +8,8 @@ constexpr uint64_t kVarintGroupMask = 0x7F;
 constexpr uint64_t kVarintMoreBit = 0x80;
 constexpr int kVarintGroupBits = 7;
 constexpr int kLongestVarint = 10;  // bytes for 64 bits
+// The tenth group holds the 64th bit alone.
+constexpr uint32_t kLastGroupMost = 1;
 }  // namespace
 
 std::optional<uint64_t> ByteReader::little(int byteCount)
@@ -60,11 +62,15 @@ std::optional<uint64_t> ByteReader::varint()
         const auto byte = u8();
         if (!byte)
             return std::nullopt;
+        const bool pastTheTop = group == kLongestVarint - 1 && (*byte & kVarintMoreBit) == 0 && *byte > kLastGroupMost;
+        if (pastTheTop)
+            break;
         value |= (uint64_t(*byte) & kVarintGroupMask) << (kVarintGroupBits * group);
         if ((*byte & kVarintMoreBit) == 0)
             return value;
     }
     failed_ = true;
+    numberTooLong_ = true;
     return std::nullopt;
 }
 

@@ -24,7 +24,8 @@ public:
     std::optional<uint64_t> u64();
     // A float from its u32 bits.
     std::optional<float> f32();
-    // A ByteWriter::varint of at most 10 bytes (64 bits).
+    // A ByteWriter::varint of at most 10 bytes (64 bits); a longer one fails
+    // the reader as running out of bytes does, but numberTooLong() tells them apart.
     std::optional<uint64_t> varint();
     // The next `count` bytes as they are.
     std::optional<std::string> raw(std::size_t count);
@@ -33,6 +34,8 @@ public:
     std::size_t remaining() const { return failed_ ? 0 : bytes_.size() - offset_; }
     // Some read ran past the end (or found a varint too long).
     bool failed() const { return failed_; }
+    // The reader failed on a varint that does not fit in 64 bits, with bytes to spare.
+    bool numberTooLong() const { return numberTooLong_; }
 
 private:
     std::optional<uint64_t> little(int byteCount);
@@ -40,4 +43,5 @@ private:
     std::string_view bytes_;
     std::size_t offset_ = 0;
     bool failed_ = false;
+    bool numberTooLong_ = false;
 };

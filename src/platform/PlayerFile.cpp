@@ -1,15 +1,15 @@
 #include "platform/PlayerFile.h"
 
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/StagedFile.h"
 #include "platform/UtcText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace {
@@ -22,6 +22,22 @@ constexpr const char* kDamagedTimeFormat = "%Y%m%dT%H%M%SZ";
 // Two damaged files set aside in the same second get -2, -3, ...
 constexpr int kMostSameSecondNames = 1000;
 constexpr int kIndentSpaces = 2;
+
+std::string tooLarge(uint64_t bytes)
+{
+    return std::to_string(bytes) + " bytes, more than the " + std::to_string(PlayerFile::kMostFileBytes) +
+           " a player file may hold";
+}
+
+// What the parser's message quotes: the text of the number it could not hold.
+std::string quotedToken(const std::string& message)
+{
+    const std::size_t open = message.find('\'');
+    const std::size_t close = message.rfind('\'');
+    if (open == std::string::npos || close <= open)
+        return message;
+    return message.substr(open + 1, close - open - 1);
+}
 
 // The deepest nesting of arrays and objects in `text`, brackets inside
 // strings not counted.
@@ -44,16 +60,35 @@ int nestingDepth(const std::string& text)
     return deepest;
 }
 
-std::optional<std::string> readWhole(const std::string& path)
+// The JSON document in `text`, or nothing with the reason. The parser takes
+// a NUL byte for the end of the text, so one followed by anything at all
+// would pass; and a number past a double is damage in a number, which "not
+// JSON" would hide.
+std::optional<nlohmann::ordered_json> parseJson(const std::string& text, std::string& problem)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+        problem = "it is not JSON (a NUL byte at byte " + std::to_string(nul) + ")";
         return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad())
+    }
+    try {
+        return nlohmann::ordered_json::parse(text);
+    } catch (const nlohmann::ordered_json::out_of_range& error) {
+        problem = "a number out of range (" + quotedToken(error.what()) + ")";
+    } catch (const nlohmann::ordered_json::exception&) {
+        problem = "it is not JSON";
+    }
+    return std::nullopt;
+}
+
+// The file's text, or nothing when it is refused or larger than any player
+// file. One byte past the limit is read, so that a file grown since it was
+// opened is caught too.
+std::optional<std::string> readCapped(RegularFile& file)
+{
+    std::optional<std::string> text = file.read(PlayerFile::kMostFileBytes + 1);
+    if (!text || text->size() > PlayerFile::kMostFileBytes)
         return std::nullopt;
-    return text.str();
+    return text;
 }
 
 }  // namespace
@@ -70,12 +105,10 @@ std::optional<nlohmann::ordered_json> PlayerFile::parse(const std::string& text,
         problem = "nested deeper than " + std::to_string(kMostNestingLevels) + " levels";
         return std::nullopt;
     }
-    nlohmann::ordered_json document = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        problem = "it is not JSON";
+    std::optional<nlohmann::ordered_json> document = parseJson(text, problem);
+    if (!document)
         return std::nullopt;
-    }
-    if (const auto refused = validate(document)) {
+    if (const auto refused = validate(*document)) {
         problem = *refused;
         return std::nullopt;
     }
@@ -86,24 +119,34 @@ std::optional<nlohmann::ordered_json> PlayerFile::load()
 {
     if (path_.empty())
         return std::nullopt;
-    std::error_code error;
-    const fs::file_status status = fs::status(path_, error);
-    if (status.type() == fs::file_type::not_found)
+    RegularFile file(path_);
+    if (file.missing())
         return std::nullopt;
-    if (error || status.type() != fs::file_type::regular) {
-        stopSaving(path_ + " is not a file; starting with defaults without saving");
+    const std::optional<std::string> text = readText(file);
+    if (!text)
         return std::nullopt;
-    }
-    const std::optional<std::string> text = readWhole(path_);
-    if (!text) {
-        stopSaving(path_ + " cannot be read (" + std::strerror(errno) + "); starting with defaults without saving");
-        return std::nullopt;
-    }
     std::string problem;
     auto document = parse(*text, validate_, problem);
     if (!document)
         setAside(problem);
     return document;
+}
+
+// Too large to read is damage, set aside like any other (and never read
+// whole: the limit keeps a sparse file of gigabytes from filling the
+// memory); a file that cannot be read at all stays where it is.
+std::optional<std::string> PlayerFile::readText(RegularFile& file)
+{
+    std::optional<std::string> text = file.read(kMostFileBytes + 1);
+    if (!text) {
+        stopSaving(path_ + " " + file.problem() + "; starting with defaults without saving");
+        return std::nullopt;
+    }
+    if (text->size() > kMostFileBytes) {
+        setAside(tooLarge(std::max<uint64_t>(file.size(), text->size())));
+        return std::nullopt;
+    }
+    return text;
 }
 
 bool PlayerFile::isWholeNumberIn(const nlohmann::ordered_json& value, int64_t lowest, int64_t highest)
@@ -152,7 +195,10 @@ bool PlayerFile::replace(const std::string& target, const std::string& bytes)
     StagedFile staged(target);
     if (staged.write(bytes) && staged.commit())
         return true;
-    stopSaving("cannot save " + target + " (" + staged.error() + "); playing on without saving");
+    // The warning names the file the player's data goes to, also when it is
+    // the copy of the previous one beside it that cannot be written.
+    const std::string step = target == path_ ? "" : "keeping its previous copy as " + target + ": ";
+    stopSaving("cannot save " + path_ + " (" + step + staged.error() + "); playing on without saving");
     return false;
 }
 
@@ -170,7 +216,8 @@ bool PlayerFile::save(const nlohmann::ordered_json& document)
         return false;
     }
     if (fs::is_regular_file(path_, error)) {
-        const std::optional<std::string> previous = readWhole(path_);
+        RegularFile previousFile(path_);
+        const std::optional<std::string> previous = readCapped(previousFile);
         if (!previous) {
             stopSaving("cannot save " + path_ + " (its previous copy cannot be read to keep it); playing on without saving");
             return false;

@@ -2,11 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
+
+class RegularFile;
 
 // One JSON file the player owns (settings, records): read so that a damaged
 // file never stops the game, written so that a crash or a full disk never
@@ -23,6 +26,9 @@ public:
     // Files nested deeper than this are refused before they are parsed: the
     // library writes and compares values recursively.
     static constexpr int kMostNestingLevels = 64;
+    // No settings or records file comes near this many bytes; a larger one is
+    // set aside as damaged without being read whole.
+    static constexpr std::size_t kMostFileBytes = 4u << 20;
 
     // The file at `path`, checked with `validate`; nothing is read yet. An
     // empty path (no home directory) is no file: nothing read, nothing saved.
@@ -51,6 +57,7 @@ public:
     static std::string damagedName(const std::string& path, std::time_t when);
 
 private:
+    std::optional<std::string> readText(RegularFile& file);
     void setAside(const std::string& problem);
     void stopSaving(const std::string& message);
     bool replace(const std::string& target, const std::string& bytes);

@@ -3,10 +3,10 @@
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
 #include "platform/RaceNames.h"
+#include "platform/RegularFile.h"
 #include "platform/StagedFile.h"
 
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -35,6 +35,14 @@ T need(const std::optional<T>& value, const char* where)
 {
     refuseIf(!value, std::string("cut short in ") + where);
     return *value;
+}
+
+// A number that runs on past 64 bits is damage, not a file cut short.
+uint64_t needNumber(ByteReader& in, const char* where)
+{
+    const std::optional<uint64_t> value = in.varint();
+    refuseIf(!value && in.numberTooLong(), std::string("a number longer than 64 bits in ") + where);
+    return need(value, where);
 }
 
 void writeHeader(ByteWriter& out, const Replay& replay)
@@ -103,14 +111,14 @@ void readHeader(ByteReader& in, Replay& replay)
 
 void readInputs(ByteReader& in, Replay& replay, uint32_t ticks)
 {
-    const uint64_t runs = need(in.varint(), "the inputs");
+    const uint64_t runs = needNumber(in, "the inputs");
     // Every run takes two bytes at least and one tick at least.
     refuseIf(runs > ticks, "more input runs than ticks");
     refuseIf(runs > in.remaining() / 2, "cut short in the inputs");
     replay.inputs.reserve(ticks);
     for (uint64_t run = 0; run < runs; ++run) {
         const uint8_t input = uint8_t(need(in.u8(), "the inputs"));
-        const uint64_t length = need(in.varint(), "the inputs");
+        const uint64_t length = needNumber(in, "the inputs");
         refuseIf(length == 0 || length > ticks - replay.inputs.size(), "input runs do not add up to the ticks");
         replay.inputs.insert(replay.inputs.end(), std::size_t(length), input);
     }
@@ -196,16 +204,14 @@ std::optional<Replay> ReplayCodec::decode(const std::string& bytes, std::string&
 
 std::optional<Replay> ReplayCodec::readFile(const std::string& path, std::string& problem)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        problem = path + ": cannot be read";
+    RegularFile file(path);
+    // At most one byte past the limit is read: enough for decode() to refuse it.
+    const std::optional<std::string> bytes = file.read(kMostFileBytes + 1);
+    if (!bytes) {
+        problem = path + ": " + file.problem();
         return std::nullopt;
     }
-    // At most one byte past the limit is read: enough for decode() to refuse it.
-    std::string bytes(kMostFileBytes + 1, '\0');
-    file.read(bytes.data(), std::streamsize(bytes.size()));
-    bytes.resize(std::size_t(file.gcount()));
-    std::optional<Replay> replay = decode(bytes, problem);
+    std::optional<Replay> replay = decode(*bytes, problem);
     if (!replay)
         problem = path + ": " + problem;
     return replay;

@@ -1,9 +1,9 @@
 #include "platform/ResourceDirectory.h"
 
+#include "platform/RegularFile.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace {
@@ -33,18 +33,20 @@ bool escapesDirectory(const std::string& part)
            part.find("..") != std::string::npos || part.find('\0') != std::string::npos;
 }
 
+// No resource comes near this many bytes (the largest, a track's octree,
+// has a few megabytes); a larger file is taken as unreadable.
+constexpr std::size_t kMostResourceBytes = std::size_t(256) << 20;
+
 template <typename Container>
 std::optional<Container> readWhole(const std::optional<std::string>& path)
 {
     if (!path)
         return std::nullopt;
-    std::ifstream file(*path, std::ios::binary);
-    if (!file)
+    RegularFile file(*path);
+    const std::optional<std::string> bytes = file.read(kMostResourceBytes + 1);
+    if (!bytes || bytes->size() > kMostResourceBytes)
         return std::nullopt;
-    Container contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
-        return std::nullopt;
-    return contents;
+    return Container(bytes->begin(), bytes->end());
 }
 
 }  // namespace
@@ -92,8 +94,9 @@ std::optional<std::string> ResourceDirectory::pathForResource(const std::string&
         return std::nullopt;
     const std::string fileName = type.empty() ? name : name + "." + type;
     const std::filesystem::path path = std::filesystem::path(directory()) / fileName;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    // Checked by name, as the libraries that open a resource themselves
+    // (images, fonts, sounds) get it: a FIFO must never reach them.
+    if (RegularFile::refusal(path.string()))
         return std::nullopt;
     return path.string();
 }

@@ -1,6 +1,7 @@
 #include "platform/SoundPlayer.h"
 
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/ResourceDirectory.h"
 
 #include <SDL_mixer.h>
@@ -37,7 +38,7 @@ void loadSounds()
     for (std::filesystem::directory_iterator entry(ResourceDirectory::directory(), error), end;
          !error && entry != end; entry.increment(error)) {
         const auto& path = entry->path();
-        if (!entry->is_regular_file(error) || path.extension() != kSoundExtension)
+        if (path.extension() != kSoundExtension || RegularFile::refusal(path.string()))
             continue;
         if (Mix_Chunk* chunk = Mix_LoadWAV(path.c_str()))
             sounds()[path.stem().string()] = chunk;
