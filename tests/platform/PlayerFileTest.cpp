@@ -7,6 +7,8 @@
 #include "platform/RecordsStore.h"
 #include "platform/SettingsStore.h"
 #include "platform/StagedFile.h"
+#include "support/BoundedChild.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +16,13 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +53,12 @@ std::string recordsText(const std::string& recordText)
 FinishedRace aRace()
 {
     return FinishedRace{"track1", "ekiben", {30.0, 28.0, 29.0}, 87.0, 4};
+}
+
+// `json` followed by spaces up to `bytes` bytes.
+std::string padded(const std::string& json, std::size_t bytes)
+{
+    return json + std::string(bytes - json.size(), ' ');
 }
 
 // Which store a case damages, and what "starting with defaults" means for it.
@@ -104,7 +114,13 @@ std::vector<DamagedCase> damagedCases()
         {"time past a double (1e999)", Store::records,
          recordsText(R"({"track": "track2", "ship": "f14", "best_lap_seconds": 1e999, "best_race_seconds": 2e999,
                          "best_placing": 3, "races": 4, "date": "2024-05-01T18:30:00Z"})"),
-         "it is not JSON"},
+         "a number out of range (1e999)"},
+        {"settings with a NUL byte and then garbage", Store::settings, std::string("{}\0garbage", 10),
+         "it is not JSON (a NUL byte at byte 2)"},
+        {"records with a NUL byte and then garbage", Store::records, recordWith("races", 4) + '\0' + "]]",
+         "it is not JSON (a NUL byte at byte"},
+        {"settings one byte larger than any player file", Store::settings, padded("{}", PlayerFile::kMostFileBytes + 1),
+         "4194305 bytes, more than the 4194304 a player file may hold"},
         {"time as text", Store::records, recordWith("best_lap_seconds", "25.5"), "not a positive number of seconds"},
         {"time null", Store::records, recordWith("best_race_seconds", nullptr), "not a positive number of seconds"},
         {"race faster than its lap", Store::records, recordWith("best_race_seconds", 20.0),
@@ -183,6 +199,17 @@ TEST(PlayerFile, EveryKindOfDamageIsSetAsideSaidOnceAndTheDefaultsUsed)
     }
 }
 
+// Loads and saves through the store in a bounded child (a FIFO must not
+// hang the test), as the player `asPlayer` would when the test runs as root.
+ChildRun loadAndSaveInChild(Store store, const std::string& path, bool asPlayer = false)
+{
+    return runInBoundedChild([=] {
+        if (asPlayer && !giveUpRoot())
+            return 2;
+        return loadExpectDefaultsAndSave(store, path) ? 1 : 0;
+    });
+}
+
 TEST(PlayerFile, ADirectoryWhereTheFileShouldBeIsLeftAloneAndNothingIsSaved)
 {
     for (const Store store : {Store::settings, Store::records}) {
@@ -190,16 +217,110 @@ TEST(PlayerFile, ADirectoryWhereTheFileShouldBeIsLeftAloneAndNothingIsSaved)
         directory.write(std::string(fileName(store)) + "/inside.txt", "the player's own");
         const std::string path = directory.file(fileName(store));
 
-        ::testing::internal::CaptureStderr();
-        const bool saved = loadExpectDefaultsAndSave(store, path);
-        const std::string messages = ::testing::internal::GetCapturedStderr();
+        const ChildRun run = loadAndSaveInChild(store, path);
 
-        EXPECT_FALSE(saved);
-        EXPECT_EQ(messages, "hoverline: " + path + " is not a file; starting with defaults without saving\n");
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 0) << "nothing saved";
+        EXPECT_EQ(run.messages, "hoverline: " + path + " is a directory; starting with defaults without saving\n");
         EXPECT_EQ(directory.read(std::string(fileName(store)) + "/inside.txt"), "the player's own");
         EXPECT_TRUE(filesStartingWith(directory.path(), std::string(fileName(store)) + ".").empty());
         std::printf("%-34s | %-36s | %s", (std::string("a directory as ") + fileName(store)).c_str(),
-                    "left alone, defaults, nothing saved", messages.c_str());
+                    "left alone, defaults, nothing saved", run.messages.c_str());
+    }
+}
+
+TEST(PlayerFile, ASpecialFileOrAnUnreachableNameIsLeftAloneSaidInItsOwnWordsAndNothingIsSaved)
+{
+    struct Case {
+        std::string name;
+        std::function<std::string(const TempDirectory&, const std::string& fileName)> make;  // gives the path
+        std::string words;
+        bool asPlayer;
+    };
+    std::vector<Case> cases;
+    for (const SpecialFileCase& special : specialFileCases())
+        cases.push_back({special.name,
+                         [kind = special.kind](const TempDirectory& directory, const std::string& fileName) {
+                             makeSpecialFile(kind, directory.file(fileName));
+                             return directory.file(fileName);
+                         },
+                         special.words, false});
+    cases.push_back({"a name too long",
+                     [](const TempDirectory& directory, const std::string& fileName) {
+                         return directory.file(std::string(300, 'n') + "/" + fileName);
+                     },
+                     "cannot be read (File name too long)", false});
+    cases.push_back({"in a directory that cannot be entered",
+                     [](const TempDirectory& directory, const std::string& fileName) {
+                         directory.write("locked/" + fileName, "{}");
+                         ::chmod(directory.file("locked").c_str(), 0);
+                         return directory.file("locked/" + fileName);
+                     },
+                     "cannot be read (Permission denied)", true});
+    for (const Case& c : cases) {
+        for (const Store store : {Store::settings, Store::records}) {
+            SCOPED_TRACE(c.name + " as " + fileName(store));
+            const TempDirectory directory;
+            const std::string path = c.make(directory, fileName(store));
+            std::error_code unreachable;
+            const auto kindBefore = fs::symlink_status(path, unreachable).type();
+
+            const ChildRun run = loadAndSaveInChild(store, path, c.asPlayer);
+
+            ::chmod(directory.file("locked").c_str(), 0700);
+            ASSERT_TRUE(run.ended) << "the read blocked";
+            EXPECT_EQ(run.exitCode, 0) << "nothing saved";
+            EXPECT_EQ(run.messages, "hoverline: " + path + " " + c.words + "; starting with defaults without saving\n");
+            EXPECT_EQ(fs::symlink_status(path, unreachable).type(), kindBefore) << "left as it was";
+            EXPECT_TRUE(filesStartingWith(directory.path(), std::string(fileName(store)) + ".").empty());
+            std::printf("%-34s | %-36s | %s", (c.name + " as " + fileName(store)).c_str(),
+                        "left alone, defaults, nothing saved", run.messages.c_str());
+        }
+    }
+}
+
+// A sparse file of gigabytes costs no disk, and read whole it would cost
+// the memory and the seconds of its size.
+TEST(PlayerFile, AFileLargerThanAnyPlayerFileIsSetAsideUnreadAndOneAtTheLimitIsRead)
+{
+    constexpr uintmax_t kFourGigabytes = uintmax_t(4) << 30;
+    struct Case {
+        const char* what;
+        uintmax_t bytes;
+        bool setAside;
+    };
+    const Case cases[] = {
+        {"a sparse 4 GiB records file", kFourGigabytes, true},
+        {"one byte past the limit", PlayerFile::kMostFileBytes + 1, true},
+        {"exactly at the limit", PlayerFile::kMostFileBytes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDirectory directory;
+        const std::string path = directory.file("records.json");
+        const uintmax_t written = std::min<uintmax_t>(c.bytes, PlayerFile::kMostFileBytes + 1);
+        directory.write("records.json", padded("{\"records\": []}", std::size_t(written)));
+        fs::resize_file(path, c.bytes);  // the rest a hole
+
+        const ChildRun run = runInBoundedChild([&path] {
+            const RecordsStore records(path);
+            return int(records.records().size());
+        });
+
+        ASSERT_TRUE(run.ended);
+        const auto kept = filesStartingWith(directory.path(), "records.json.damaged-");
+        if (!c.setAside) {
+            EXPECT_EQ(run.messages, "");
+            EXPECT_TRUE(kept.empty());
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(fs::file_size(kept[0]), c.bytes) << "kept whole";
+        const std::regex said("hoverline: " + path + " is damaged; kept as " + path +
+                              R"(\.damaged-\d{8}T\d{6}Z; starting with defaults \()" + std::to_string(c.bytes) +
+                              R"( bytes, more than the 4194304 a player file may hold\)\n)");
+        EXPECT_TRUE(std::regex_match(run.messages, said)) << run.messages;
+        std::printf("%-34s | %-36s | %s", c.what, "set aside unread, defaults", run.messages.c_str());
     }
 }
 
@@ -224,6 +345,33 @@ TEST(PlayerFile, APlaceThatCannotBeWrittenWarnsOnceAndThePlayGoesOn)
     EXPECT_EQ(directory.read("blocker"), "a file where the data directory should be");
     std::printf("%-34s | %-36s | %s", "an unwritable data directory", "records kept for the run, saving off",
                 messages.c_str());
+}
+
+// The warning names the file being saved, not the copy of the previous one
+// that is written first and is what fails.
+TEST(PlayerFile, AReadOnlyDirectoryIsNamedForTheFileBeingSaved)
+{
+    for (const Store store : {Store::settings, Store::records}) {
+        const TempDirectory directory;
+        const std::string name = std::string("data/") + fileName(store);
+        const std::string sound = store == Store::settings ? "{}" : "{\"records\": []}";
+        directory.write(name, sound);
+        const std::string path = directory.file(name);
+        ::chmod(directory.path().c_str(), 0755);
+        ::chmod(directory.file("data").c_str(), 0555);
+
+        const ChildRun run = loadAndSaveInChild(store, path, true);
+
+        ::chmod(directory.file("data").c_str(), 0755);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 0) << "nothing saved";
+        EXPECT_EQ(run.messages, "hoverline: cannot save " + path + " (keeping its previous copy as " + path +
+                                    ".bak: creating a temporary file beside it: Permission denied); playing on "
+                                    "without saving\n");
+        EXPECT_EQ(directory.read(name), sound);
+        std::printf("%-34s | %-36s | %s", (std::string("a read-only directory for ") + fileName(store)).c_str(),
+                    "read, saving off", run.messages.c_str());
+    }
 }
 
 TEST(PlayerFile, AMissingFileGivesTheDefaultsSilentlyAndCreatesNothing)

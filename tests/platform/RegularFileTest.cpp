@@ -80,17 +80,16 @@ TEST(RegularFile, ANameThatCannotBeOpenedGivesTheSystemsReason)
     }
 }
 
-// Root enters every directory: the child then gives up root first, and the
-// test's own directory (only root's) is then the one it cannot enter.
+// Run as root, the test's own directory (only root's) is the one the child
+// cannot enter.
 TEST(RegularFile, ADirectoryThatCannotBeEnteredIsNoMissingFile)
 {
-    constexpr uid_t kNobody = 65534;
     const TempDirectory directory;
     directory.write("locked/settings.json", "{}");
     ASSERT_EQ(::chmod(directory.file("locked").c_str(), 0), 0);
     const std::string path = directory.file("locked/settings.json");
     const ChildRun run = runInBoundedChild([&path] {
-        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        if (!giveUpRoot())
             return 2;
         const RegularFile file(path);
         std::fprintf(stderr, "%d|%d|%s", file.isOpen(), file.missing(), file.problem().c_str());

@@ -17,6 +17,15 @@ struct ChildRun {
     std::string messages;
 };
 
+// For a child that must meet the permissions a player meets: root enters and
+// writes every directory, so a child running as root becomes nobody. False
+// when it cannot.
+inline bool giveUpRoot()
+{
+    constexpr uid_t kNobody = 65534;
+    return ::geteuid() != 0 || (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+}
+
 // Runs `work` in a child process that an alarm ends when it does not end by
 // itself: a read that blocks for good fails the test instead of stalling the
 // suite. The bound is a safety net far above any run, not a speed check.
