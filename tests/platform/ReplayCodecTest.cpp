@@ -5,6 +5,8 @@
 #include "platform/ByteWriter.h"
 #include "platform/ReplayCodec.h"
 #include "platform/TickInput.h"
+#include "support/BoundedChild.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@ struct Layout {
     uint32_t flags = 0;
     uint32_t ticks = 12;
     std::vector<std::pair<uint32_t, uint64_t>> runs = {{0x00, 6}, {0x05, 6}};  // input, length
+    std::optional<std::string> inputBytes;  // in place of the run count and the runs
     uint32_t hashes = 12;
     uint32_t finished = 0;
     uint32_t placing = 4;
@@ -45,9 +48,14 @@ std::string bytesOf(const Layout& l)
 {
     ByteWriter out;
     out.raw(l.magic).u16(l.version).u8(uint32_t(l.gameVersion.size())).raw(l.gameVersion);
-    out.u8(l.track).u8(l.ship).u32(l.seed).u8(l.flags).u32(l.ticks).varint(l.runs.size());
-    for (const auto& [input, length] : l.runs)
-        out.u8(input).varint(length);
+    out.u8(l.track).u8(l.ship).u32(l.seed).u8(l.flags).u32(l.ticks);
+    if (l.inputBytes) {
+        out.raw(*l.inputBytes);
+    } else {
+        out.varint(l.runs.size());
+        for (const auto& [input, length] : l.runs)
+            out.u8(input).varint(length);
+    }
     for (uint32_t hash = 0; hash < l.hashes; ++hash)
         out.u16(hash * 1000);
     out.u64(0x0123456789ABCDEFull).u8(l.finished).u8(l.placing).u8(uint32_t(l.laps.size()));
@@ -175,6 +183,14 @@ TEST(ReplayCodec, ADamagedOrForeignFileIsRefusedWithItsReason)
         {"a pose that is not a number", [notANumber](Layout& l) { l.poseValue = notANumber; },
          "a ghost's pose is not a number"},
         {"bytes after the end", [](Layout& l) { l.trailing = "x"; }, "1 bytes after the end"},
+        {"a run count of eleven bytes", [](Layout& l) { l.inputBytes = std::string(11, '\xFF'); },
+         "a number longer than 64 bits in the inputs"},
+        {"a run length of eleven bytes",
+         [](Layout& l) { l.inputBytes = std::string("\x01\x00", 2) + std::string(11, '\x80'); },
+         "a number longer than 64 bits in the inputs"},
+        {"a run length past 64 bits in ten bytes",
+         [](Layout& l) { l.inputBytes = std::string("\x01\x00", 2) + std::string(9, '\xFF') + "\x02"; },
+         "a number longer than 64 bits in the inputs"},
     };
     for (const Case& c : cases) {
         Layout layout;
@@ -210,7 +226,7 @@ TEST(ReplayCodec, FilesAreWrittenWholeAndTheReasonNamesTheFile)
     EXPECT_FALSE(ReplayCodec::readFile(directory.file("empty.replay"), problem));
     EXPECT_EQ(problem, directory.file("empty.replay") + ": not a Hoverline replay (bad magic)");
     EXPECT_FALSE(ReplayCodec::readFile(directory.file("missing.replay"), problem));
-    EXPECT_EQ(problem, directory.file("missing.replay") + ": cannot be read");
+    EXPECT_EQ(problem, directory.file("missing.replay") + ": cannot be read (No such file or directory)");
     EXPECT_FALSE(ReplayCodec::writeFile(directory.file("no/such/dir/race.replay"), sampleReplay(), problem));
     EXPECT_EQ(problem.rfind(directory.file("no/such/dir/race.replay") + ": ", 0), 0u) << problem;
 }
@@ -259,9 +275,52 @@ TEST(ByteReader, ReadsWhatTheWriterWroteAndNeverPastTheEnd)
     const std::string eleven(11, '\xFF');
     ByteReader tooLong(eleven);
     EXPECT_FALSE(tooLong.varint()) << "a varint of more than ten bytes";
+    EXPECT_TRUE(tooLong.numberTooLong());
     ByteReader shortRaw(std::string_view("abc"));
     EXPECT_FALSE(shortRaw.raw(4));
     EXPECT_EQ(shortRaw.remaining(), 0u);
+}
+
+TEST(ByteReader, ANumberTooLongIsToldFromBytesRunningOut)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<uint64_t> value;
+        bool tooLong;
+    };
+    const Case cases[] = {
+        {"the largest, in ten bytes", std::string(9, '\xFF') + "\x01", std::numeric_limits<uint64_t>::max(), false},
+        {"ten bytes holding a 65th bit", std::string(9, '\xFF') + "\x02", std::nullopt, true},
+        {"eleven bytes", std::string(10, '\x80') + "\x01", std::nullopt, true},
+        {"cut short after three bytes", "\xFF\xFF\xFF", std::nullopt, false},
+        {"nothing at all", "", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        ByteReader in(c.bytes);
+        EXPECT_EQ(in.varint(), c.value) << c.what;
+        EXPECT_EQ(in.numberTooLong(), c.tooLong) << c.what;
+        EXPECT_TRUE(in.failed() == !c.value.has_value()) << c.what;
+    }
+}
+
+TEST(ReplayCodec, ASpecialFileIsRefusedForWhatItIsWithoutBlocking)
+{
+    for (const SpecialFileCase& c : specialFileCases()) {
+        SCOPED_TRACE(c.name);
+        const TempDirectory directory;
+        const std::string path = directory.file("race.replay");
+        ASSERT_TRUE(makeSpecialFile(c.kind, path));
+        const ChildRun run = runInBoundedChild([&path] {
+            std::string problem;
+            const bool read = ReplayCodec::readFile(path, problem).has_value();
+            std::fputs(problem.c_str(), stderr);
+            return read ? 1 : 0;
+        });
+        ASSERT_TRUE(run.ended) << "the read blocked";
+        EXPECT_EQ(run.exitCode, 0) << "refused";
+        EXPECT_EQ(run.messages, path + ": " + c.words);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The player's replays: the newest ten races kept, the fastest finished one
-// per track and ship kept as its best, a damaged best set aside.
+// per track and ship kept as its best, a damaged best or a special file in
+// its place set aside.
 #include "platform/ReplayCodec.h"
 #include "platform/ReplayLibrary.h"
+#include "support/BoundedChild.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 namespace {
 
@@ -91,6 +95,31 @@ TEST(ReplayLibrary, ADamagedBestIsSetAsideAndTheNextFinishedRaceTakesItsPlace)
     std::string problem;
     ASSERT_TRUE(ReplayCodec::writeFile(library.bestPath(0, 1), race(1, 1, {5, 5, 5}), problem)) << problem;
     EXPECT_FALSE(library.best(0, 1));
+}
+
+// The front end reads the best race when a race starts: a FIFO there must
+// not freeze it, and nothing but a regular file is taken for a replay.
+TEST(ReplayLibrary, ASpecialFileAsTheBestIsSetAsideWithoutBlockingAndTheNextRaceTakesItsPlace)
+{
+    for (const SpecialFileCase& c : specialFileCases()) {
+        SCOPED_TRACE(c.name);
+        const TempDirectory directory;
+        ReplayLibrary library(directory.path().string());
+        const std::string best = library.bestPath(1, 3);
+        std::filesystem::create_directories(std::filesystem::path(best).parent_path());
+        ASSERT_TRUE(makeSpecialFile(c.kind, best));
+
+        const ChildRun run = runInBoundedChild([&library] {
+            const bool found = library.best(1, 3).has_value();
+            const bool kept = library.keep(race(1, 3, {5, 5, 5})).has_value();
+            return !found && kept && library.best(1, 3) ? 0 : 1;
+        });
+
+        ASSERT_TRUE(run.ended) << "reading the best blocked";
+        EXPECT_EQ(run.exitCode, 0) << "refused, then replaced by the next finished race";
+        const std::regex said("hoverline: " + best + ": " + c.words + "; kept as " + best + R"(\.damaged-\d{8}T\d{6}Z\n)");
+        EXPECT_TRUE(std::regex_match(run.messages, said)) << run.messages;
+    }
 }
 
 TEST(ReplayLibrary, WithoutADataDirectoryNothingIsKeptOrFound)
