@@ -92,6 +92,15 @@ track out of range      | options -t3                                    | Error
 ship out of range       | options -s5                                    | Error: ship 5 does not exist; -s takes 0 to 4\n
 no display              | without DISPLAY SDL_VIDEODRIVER                | Error: video mode set failed: OpenGL not available\n
 unknown simulation      | write Info.txt 'SimulationClass = Nonesuch'    | hoverline: no simulation type is registered as "Nonesuch"; running the scene without one\nshutting down normally
+FIFO as a mesh          | remove ekiben.octree; mkfifo ekiben.octree     | Error: there is no octree named: ekiben
+FIFO as a texture       | remove ekiben.png; mkfifo ekiben.png           | Error: couldn't load texture: there is no texture named: ekiben.png
+FIFO as a shader        | remove gooch.frag; mkfifo gooch.frag           | Error: couldn't load shaders: there is no shader named: gooch.frag
+FIFO as the font        | remove Arial.ttf; mkfifo Arial.ttf             | Error: failed to open font: there is no font named: Arial.ttf
+FIFO as a racing line   | remove track1.path; mkfifo track1.path         | Error: there is no path named: track1.path
+FIFO as resolution.txt  | remove resolution.txt; mkfifo resolution.txt   | hoverline: {dir}/resolution.txt cannot be read; using the desktop size 1280x1024\nshutting down normally
+FIFO as a sound         | mkfifo boom.wav                                | shutting down normally
+device as a mesh        | remove ekiben.octree; ln -s /dev/null ekiben.octree | Error: there is no octree named: ekiben
+FIFO as the replay      | mkfifo race.replay; options --replay=$PWD/race.replay | Error: replay {dir}/race.replay: is not a regular file\n
 TABLE
 )
 
