@@ -62,8 +62,8 @@ std::optional<uint64_t> ByteReader::varint()
         const auto byte = u8();
         if (!byte)
             return std::nullopt;
-        const bool pastTheTop = group == kLongestVarint - 1 && (*byte & kVarintMoreBit) == 0 && *byte > kLastGroupMost;
-        if (pastTheTop)
+        const bool lastGroup = group == kLongestVarint - 1;
+        if (lastGroup && (*byte & kVarintMoreBit) == 0 && *byte > kLastGroupMost)
             break;
         value |= (uint64_t(*byte) & kVarintGroupMask) << (kVarintGroupBits * group);
         if ((*byte & kVarintMoreBit) == 0)

@@ -28,12 +28,13 @@ public:
     static const std::string& directory();
 
     // The path of name.type in the directory, or nothing when no such regular
-    // file exists. A name or type holding a path separator or ".." never
+    // file exists (a FIFO or a device by that name is none). A name or type holding a path separator or ".." never
     // leaves the directory: it finds nothing.
     static std::optional<std::string> pathForResource(const std::string& name, const std::string& type);
 
-    // The whole file as text, or nothing when the path is absent or unreadable.
+    // The whole file as text, or nothing when the path is absent, unreadable
+    // or no regular file (never waiting on a FIFO).
     static std::optional<std::string> readText(const std::optional<std::string>& path);
-    // The whole file as bytes, or nothing when the path is absent or unreadable.
+    // The whole file as bytes, or nothing as for readText().
     static std::optional<std::vector<uint8_t>> readBytes(const std::optional<std::string>& path);
 };

@@ -5,6 +5,8 @@
 #include "platform/SimulationRegistry.h"
 #include "platform/SoundPlayer.h"
 #include "platform/WallClock.h"
+#include "support/BoundedChild.h"
+#include "support/SpecialFiles.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -78,6 +80,24 @@ TEST_F(ResourceDirectoryTest, ReadsWholeFilesAsTextOrBytes)
     EXPECT_EQ(ResourceDirectory::readBytes((root / "nothing-here").string()), std::nullopt);
     write("resources/empty.txt", "");
     EXPECT_EQ(ResourceDirectory::readText(ResourceDirectory::pathForResource("empty", "txt")), "");
+}
+
+TEST_F(ResourceDirectoryTest, ASpecialFileIsNoResourceAndIsNeverWaitedOn)
+{
+    for (const SpecialFileCase& c : specialFileCases()) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = root / "resources" / "special.octree";
+        ASSERT_TRUE(makeSpecialFile(c.kind, path.string()));
+        const ChildRun run = runInBoundedChild([&path] {
+            const bool found = ResourceDirectory::pathForResource("special", "octree").has_value();
+            const bool readAsText = ResourceDirectory::readText(path.string()).has_value();
+            const bool readAsBytes = ResourceDirectory::readBytes(path.string()).has_value();
+            return found || readAsText || readAsBytes ? 1 : 0;
+        });
+        fs::remove(path);
+        ASSERT_TRUE(run.ended) << "a read blocked";
+        EXPECT_EQ(run.exitCode, 0) << "not found, and not read when named directly";
+    }
 }
 
 TEST_F(ResourceDirectoryTest, LocatesCommandLineThenEnvironmentThenBesideTheExecutable)
