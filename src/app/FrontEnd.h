@@ -84,6 +84,10 @@ public:
     // The Records screen's lines: one per record, the highlighted one marked,
     // then how to watch its best race or how the last one watched went.
     std::vector<std::string> recordLines() const;
+    // The lines over a watched replay: "REPLAY", its driver, the keys that
+    // speed it up and, once its last recorded tick has run, how it went;
+    // none while no replay is watched.
+    std::vector<std::string> replayLines() const;
 
 private:
     void act(FrontEndMenu::Action action);
@@ -94,7 +98,6 @@ private:
     void watchReplay();
     void stopWatching(bool toTheEnd);
     bool fastForwardKey(int32_t key, bool down);
-    std::vector<std::string> replayLines() const;
     void showGhost();
     static Simulation* currentRace();
     void buildRace(int track, int ship, bool driveByComputer);
