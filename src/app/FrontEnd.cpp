@@ -41,8 +41,9 @@ constexpr const char* kGameName = "Hoverline";
 // Marks the highlighted record on the Records screen.
 constexpr const char* kHighlightMark = "> ";
 constexpr const char* kWatchHint = "Return: watch the record's best race";
-// While a replay is watched: its keys, which no driving key can be bound
-// away from it (its own keys drive), and the word for the computer driving.
+// While a replay is watched its own keys drive, so its fast keys take
+// nothing from a driving key bound to them; and the word for the computer
+// at the wheel.
 constexpr SDLKey kFastKey = SDLK_TAB;
 constexpr SDLKey kFasterKey = SDLK_BACKSPACE;
 constexpr const char* kReplayHeading = "REPLAY";
