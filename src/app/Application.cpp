@@ -47,6 +47,8 @@ constexpr const char* kPictureExtension = ".png";
 // --exit-at-finish keeps the finished race on screen this long (2 s) before
 // quitting, so that the last frame shows the finishing text.
 constexpr int32_t kFinishLingerTicks = 120;
+// The run report's driver of a --replay race: the file's keys drove.
+constexpr const char* kReplayDriver = "replay";
 
 // An X server under load (Xvfb especially) can refuse a connection for a
 // moment; a few short retries keep that from ending the game at start-up.
@@ -336,15 +338,26 @@ void Application::startReport()
         report_->finishLoading(window_);
         report_->useRendering(renderQualityName(renderQuality), anisotropicFilteringEnabled());
     }
-    if (report_ || replayRecorder_)
+    if (report_ || replayRecorder_ || replayPlayer_)
         setBeforeQuitAction([this] { beforeQuit(); });
 }
 
+// A replay's verdict comes last, whichever quit ends the run (--frames,
+// --exit-at-finish, Escape, the window closed), and gives the run its status.
 void Application::beforeQuit() const
 {
     writeReplay();
     if (report_)
         writeReport();
+    if (replayPlayer_ && race())
+        quitWithTheVerdict();
+}
+
+void Application::quitWithTheVerdict() const
+{
+    std::printf("%s\n", replayPlayer_->verdict(frame, *race()).c_str());
+    std::fflush(stdout);
+    quitNormallyWithStatus(replayPlayer_->status(frame, *race()));
 }
 
 void Application::run()
@@ -379,14 +392,31 @@ void Application::runFixedStepTicks()
 {
     if (globalPrefs.displayFPS)
         timer_.countFrame();
-    // Stopping at the limit keeps a --frames run ending on exactly its tick.
-    for (int32_t tick = 0; tick < options_.ticksPerFrame && frame < tickLimit(); ++tick)
-        runTick();
+    runTicksUpToTheLimit(options_.ticksPerFrame * tickFactor());
 }
 
 void Application::runTicks()
 {
+    const int32_t before = frame;
     timer_.catchUp(startticks_, [this] { runTick(); }, tickLimit());
+    if (tickFactor() == 1)
+        return;
+    // A fast-forwarded pass runs the extra ticks at once; the clock then
+    // counts from here, not owing them back.
+    runTicksUpToTheLimit((frame - before) * (tickFactor() - 1));
+    restartTickCount();
+}
+
+// Stopping at the limit keeps a --frames run ending on exactly its tick.
+void Application::runTicksUpToTheLimit(int32_t ticks)
+{
+    for (int32_t tick = 0; tick < ticks && frame < tickLimit(); ++tick)
+        runTick();
+}
+
+int32_t Application::tickFactor() const
+{
+    return frontEnd_ ? frontEnd_->tickFactor() : 1;
 }
 
 void Application::runTick()
@@ -411,7 +441,8 @@ void Application::runTick()
     if (frontEnd_)
         frontEnd_->tickRead();
     keysReadByTick();
-    const bool watching = frontEnd_ && frontEnd_->watching();
+    // A replay re-runs someone's keys: it is no race of the player's.
+    const bool watching = replayPlayer_ || (frontEnd_ && frontEnd_->watching());
     if (const Simulator* simulator = scene->simulator(); simulator && !watching)
         recorder_.update(*simulator);
     if (frontEnd_)
@@ -493,11 +524,6 @@ void Application::quitAfterThisFrame()
     if (options_.screenshotPath)
         writePicture(*options_.screenshotPath);
     SDL_GL_SwapBuffers();
-    if (replayPlayer_ && race() && replayPlayer_->over(frame)) {
-        std::printf("%s\n", replayPlayer_->verdict(*race()).c_str());
-        std::fflush(stdout);
-        quitNormallyWithStatus(replayPlayer_->divergence(*race()) ? EXIT_FAILURE : EXIT_SUCCESS);
-    }
     quitNormally();
 }
 
@@ -507,6 +533,8 @@ void Application::writeReport() const
     if (const Simulator* simulator = scene ? scene->simulator() : nullptr) {
         simulator->reportResults(race);
         recorder_.addTo(race);
+        if (replayPlayer_)
+            race.addString("driver", kReplayDriver);
     }
     if (report_->write(race, reportedGLErrorCount()))
         std::fprintf(stderr, "report written to %s\n", report_->path().c_str());

@@ -26,8 +26,8 @@ class Simulation;
 
 // The program's start-up and its one loop. The process leaves only through
 // fatal(): normally (quitNormally(): Escape, the window's close request, the
-// --frames limit, --exit-at-finish) or on an error; or, at the end of a
-// --replay, with its verdict's status (quitNormallyWithStatus()).
+// --frames limit, --exit-at-finish) or on an error; a --replay's normal quit
+// prints its verdict and takes its status (quitNormallyWithStatus()).
 class Application {
 public:
     // Starts the load time of a --report run and reads the player's settings
@@ -57,6 +57,8 @@ private:
     void runOnePass();
     void runFixedStepTicks();
     void runTicks();
+    void runTicksUpToTheLimit(int32_t ticks);
+    int32_t tickFactor() const;
     void runTick();
     void noticeFinish();
     bool fullScreen() const;
@@ -74,6 +76,7 @@ private:
     void loadReplay();
     void startRecording();
     void beforeQuit() const;
+    [[noreturn]] void quitWithTheVerdict() const;
     void writeReplay() const;
     const Simulation* race() const;
 

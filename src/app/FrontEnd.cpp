@@ -14,6 +14,7 @@
 #include "platform/Formatted.h"
 #include "platform/Keyboard.h"
 #include "platform/NormalQuit.h"
+#include "platform/PlayerName.h"
 #include "platform/RaceRecorder.h"
 #include "platform/RaceNames.h"
 #include "platform/RecordsStore.h"
@@ -40,6 +41,14 @@ constexpr const char* kGameName = "Hoverline";
 // Marks the highlighted record on the Records screen.
 constexpr const char* kHighlightMark = "> ";
 constexpr const char* kWatchHint = "Return: watch the record's best race";
+// While a replay is watched its own keys drive, so its fast keys take
+// nothing from a driving key bound to them; and the word for the computer
+// at the wheel.
+constexpr SDLKey kFastKey = SDLK_TAB;
+constexpr SDLKey kFasterKey = SDLK_BACKSPACE;
+constexpr const char* kReplayHeading = "REPLAY";
+constexpr const char* kReplayKeys = "Hold Tab: 4x   Hold Backspace: 16x   Escape: back";
+constexpr const char* kComputerDriver = "computer";
 
 template <typename Names>
 int indexOf(const std::string& name, const Names& names)
@@ -129,6 +138,8 @@ bool FrontEnd::handleKey(int32_t key, bool down)
             stopWatching(false);
         return true;
     }
+    if (watched_ && fastForwardKey(key, down))
+        return true;
     // Escape is the front end's everywhere: it never quits from inside a race.
     if (key == SDLK_ESCAPE) {
         if (down)
@@ -142,6 +153,25 @@ bool FrontEnd::handleKey(int32_t key, bool down)
     // The debug keys work on every screen; nothing else reaches the race
     // behind a menu (a driving key would take the attract race's ship).
     return key < SDLK_F1 || key > SDLK_F15;
+}
+
+// Held, not toggled: letting go is back to real time at once.
+bool FrontEnd::fastForwardKey(int32_t key, bool down)
+{
+    if (key == kFastKey)
+        fast_ = down;
+    else if (key == kFasterKey)
+        faster_ = down;
+    else
+        return false;
+    return true;
+}
+
+int32_t FrontEnd::tickFactor() const
+{
+    if (!watched_)
+        return 1;
+    return faster_ ? kFasterTicks : fast_ ? kFastTicks : 1;
 }
 
 bool FrontEnd::ticksRun() const
@@ -212,13 +242,14 @@ void FrontEnd::draw()
         facts_.optionMessage = "Press the key to use, or Escape to keep the old one";
     if (menu_.screen() == FrontEndMenu::Screen::kRecords)
         facts_.recordLines = recordLines();
+    facts_.replayLines = replayLines();
     overlay_->draw(menu_, facts_, SDL_GetTicks() / 1000.0);
 }
 
 // The window's title says where the player is, as a desktop's task list shows it.
 void FrontEnd::nameTheWindow()
 {
-    const std::string caption = windowCaption(menu_.screen());
+    const std::string caption = watched_ ? std::string(kGameName) + ": replay" : windowCaption(menu_.screen());
     if (caption == caption_)
         return;
     caption_ = caption;
@@ -347,7 +378,21 @@ void FrontEnd::watchReplay()
     raceSeed = replay->seed;
     buildRace(track, ship, false);
     raceSeed.reset();
+    watchedDriver_ = replay->autopilot ? kComputerDriver : playerName();
     watched_ = std::make_unique<ReplayPlayer>(std::move(*replay));
+}
+
+// What the watched race is, who drove it and the keys that speed it up; once
+// its last recorded tick has run, how it went.
+std::vector<std::string> FrontEnd::replayLines() const
+{
+    const Simulation* race = currentRace();
+    if (!watched_ || !race)
+        return {};
+    std::vector<std::string> lines{kReplayHeading, "Driver: " + watchedDriver_, kReplayKeys};
+    if (watched_->over(frame))
+        lines.push_back(watched_->spokenVerdict(*race));
+    return lines;
 }
 
 // A race watched to its end says whether it ran as recorded.
@@ -355,8 +400,9 @@ void FrontEnd::stopWatching(bool toTheEnd)
 {
     const Simulation* race = currentRace();
     if (toTheEnd && race)
-        recordsMessage_ = watched_->verdict(*race);
+        recordsMessage_ = watched_->spokenVerdict(*race);
     watched_.reset();
+    fast_ = faster_ = false;
     menu_.watchingEnded();
     startAttractRace();
 }

@@ -27,6 +27,11 @@ class SettingsStore;
 // itself is the same simulation as ever; only whole races are swapped.
 class FrontEnd {
 public:
+    // A watched race runs this many ticks for each one while Tab is held,
+    // and this many while Backspace is held.
+    static constexpr int32_t kFastTicks = 4;
+    static constexpr int32_t kFasterTicks = 16;
+
     // Front end for a window of the given size; `simulationType` is the
     // simulation the info dictionary names; `playerAutopilot` lets the computer
     // drive the player's races too; `restartTicks` is called whenever the
@@ -68,6 +73,9 @@ public:
     void afterTick();
     // A race from the Records screen is being watched: it counts for no record.
     bool watching() const { return watched_ != nullptr; }
+    // Update ticks for every one the clock asks for: 1, or while a watched
+    // race is fast-forwarded kFastTicks or kFasterTicks.
+    int32_t tickFactor() const;
     // Draws the screen over the rendered scene.
     void draw();
 
@@ -76,6 +84,10 @@ public:
     // The Records screen's lines: one per record, the highlighted one marked,
     // then how to watch its best race or how the last one watched went.
     std::vector<std::string> recordLines() const;
+    // The lines over a watched replay: "REPLAY", its driver, the keys that
+    // speed it up and, once its last recorded tick has run, how it went;
+    // none while no replay is watched.
+    std::vector<std::string> replayLines() const;
 
 private:
     void act(FrontEndMenu::Action action);
@@ -85,6 +97,7 @@ private:
     void startPlayerRace();
     void watchReplay();
     void stopWatching(bool toTheEnd);
+    bool fastForwardKey(int32_t key, bool down);
     void showGhost();
     static Simulation* currentRace();
     void buildRace(int track, int ship, bool driveByComputer);
@@ -117,4 +130,7 @@ private:
     std::unique_ptr<ReplayPlayer> watched_;      // the replay on screen, from the Records screen
     std::unique_ptr<GhostShip> ghost_;           // the best race's ship in the race on screen
     std::string recordsMessage_;                 // why the last record could not be watched
+    std::string watchedDriver_;                  // who drove the watched race
+    bool fast_ = false;                          // Tab held while watching
+    bool faster_ = false;                        // Backspace held while watching
 };

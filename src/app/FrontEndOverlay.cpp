@@ -35,6 +35,10 @@ constexpr float kOptionRowSpacing = 37.0f;
 constexpr float kHeadingBelowTop = 130.0f;
 constexpr float kFirstRowBelowTop = 260.0f;
 constexpr float kHintAboveBottom = 40.0f;
+// A watched replay's lines: the first one's baseline below the top, and the
+// smaller ones under it, design pixels.
+constexpr float kReplayFirstBelowTop = 50.0f;
+constexpr float kReplayRowSpacing = 30.0f;
 // The track's map, design pixels square, its top this far below the top.
 constexpr float kMapSize = 360.0f;
 constexpr float kMapBelowTop = 170.0f;
@@ -119,8 +123,10 @@ FrontEndOverlay::~FrontEndOverlay()
 void FrontEndOverlay::draw(const FrontEndMenu& menu, const FrontEndFacts& facts, double seconds)
 {
     const FrontEndMenu::Screen screen = menu.screen();
-    if (screen == FrontEndMenu::Screen::kRacing)
+    if (screen == FrontEndMenu::Screen::kRacing) {
+        drawReplayLines(facts.replayLines);
         return;
+    }
     begin2D();
     dim();
     switch (screen) {
@@ -300,6 +306,22 @@ void FrontEndOverlay::drawHint(const std::string& hint) const
 {
     drawCentred(hint, Size::kSmall, width_ / 2.0f, kHintAboveBottom * unit(),
                 kHintColour);
+}
+
+// Over the race's own display, which keeps the top centre clear between its
+// lap table on the left and its speed and place on the right.
+void FrontEndOverlay::drawReplayLines(const std::vector<std::string>& lines) const
+{
+    if (lines.empty())
+        return;
+    begin2D();
+    float baseline = height_ - kReplayFirstBelowTop * unit();
+    drawCentred(lines.front(), Size::kMedium, width_ / 2.0f, baseline, kTitleColour);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        baseline -= kReplayRowSpacing * unit();
+        drawCentred(lines[k], Size::kSmall, width_ / 2.0f, baseline, kPlain);
+    }
+    end2D();
 }
 
 void FrontEndOverlay::drawCentred(const std::string& text, Size size, float centreX, float y, Colour colour) const

@@ -28,6 +28,7 @@ struct FrontEndFacts {
     std::vector<std::string> recordLines;                     // the records screen's table
     std::vector<std::string> optionLines;                     // the options screen's lines, one per option
     std::string optionMessage;                                // a word on the options screen, or empty
+    std::vector<std::string> replayLines;  // over a watched replay, top centre: what it is, then smaller lines
 };
 
 // Draws the front end over the scene: a dimmed veil over the race behind,
@@ -43,8 +44,9 @@ public:
     FrontEndOverlay(const FrontEndOverlay&) = delete;
     FrontEndOverlay& operator=(const FrontEndOverlay&) = delete;
 
-    // Draws the screen of `menu` over whatever the frame holds; nothing while
-    // the race runs. `seconds` turns the ship on its plinth.
+    // Draws the screen of `menu` over whatever the frame holds; while the
+    // race runs, only the lines of a watched replay. `seconds` turns the ship
+    // on its plinth.
     void draw(const FrontEndMenu& menu, const FrontEndFacts& facts, double seconds);
 
     // A text colour, each component 0 to 1.
@@ -68,6 +70,7 @@ private:
     void drawMenu(const FrontEndMenu& menu, float top) const;
     void drawList(const std::vector<std::string>& lines, int chosen, float top, Size size, float spacing) const;
     void drawHint(const std::string& hint) const;
+    void drawReplayLines(const std::vector<std::string>& lines) const;
     void drawMap(int track) const;
     void drawShipOnPlinth(int ship, double seconds) const;
     // Draws `text` centred on x = centreX with its baseline at y.

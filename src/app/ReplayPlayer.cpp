@@ -2,8 +2,16 @@
 
 #include "app/ReplayInputs.h"
 #include "game/Simulation.h"
+#include "platform/Formatted.h"
 
+#include <cstdlib>
 #include <utility>
+
+namespace {
+
+constexpr double kTicksPerSecond = 60.0;
+
+}  // namespace
 
 ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)) {}
 
@@ -39,8 +47,24 @@ std::optional<int32_t> ReplayPlayer::divergence(const Simulation& simulation) co
     return std::nullopt;
 }
 
-std::string ReplayPlayer::verdict(const Simulation& simulation) const
+std::string ReplayPlayer::verdict(int32_t tick, const Simulation& simulation) const
 {
-    const std::optional<int32_t> tick = divergence(simulation);
-    return tick ? "replay diverged at tick " + std::to_string(*tick) : "replay matched";
+    if (!over(tick) && !firstDifference_)
+        return formatted("replay stopped at tick %d of %d; it matched so far", tick, replay_.ticks());
+    const std::optional<int32_t> diverged = divergence(simulation);
+    return diverged ? "replay diverged at tick " + std::to_string(*diverged) : "replay matched";
+}
+
+int ReplayPlayer::status(int32_t tick, const Simulation& simulation) const
+{
+    return over(tick) && !divergence(simulation) ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+std::string ReplayPlayer::spokenVerdict(const Simulation& simulation) const
+{
+    const std::optional<int32_t> diverged = divergence(simulation);
+    if (!diverged)
+        return "This race replayed exactly";
+    return formatted("This replay no longer matches this version of the game, from %.1f s on",
+                     *diverged / kTicksPerSecond);
 }

@@ -24,8 +24,16 @@ public:
     // all matched. Asked before the last tick was played, the end is
     // `simulation`'s state now.
     std::optional<int32_t> divergence(const Simulation& simulation) const;
-    // "replay matched" or "replay diverged at tick N".
-    std::string verdict(const Simulation& simulation) const;
+    // How the replay went once `tick` ticks have run: "replay matched" or
+    // "replay diverged at tick N" from its last recorded tick on; before it,
+    // "replay diverged at tick N" or "replay stopped at tick N of M; it
+    // matched so far".
+    std::string verdict(int32_t tick, const Simulation& simulation) const;
+    // The verdict's exit status: 0 only for a replay that matched to its end.
+    int status(int32_t tick, const Simulation& simulation) const;
+    // The verdict in a player's words: "This race replayed exactly" or "This
+    // replay no longer matches this version of the game, from 12.3 s on".
+    std::string spokenVerdict(const Simulation& simulation) const;
     // The replay being played.
     const Replay& replay() const { return replay_; }
 

@@ -61,6 +61,11 @@ std::optional<int64_t> ReplayLibrary::raceTicks(const Replay& replay)
     return std::accumulate(replay.lapTicks.begin(), replay.lapTicks.end(), int64_t(0));
 }
 
+bool ReplayLibrary::countsAsTheBest(const Replay& replay)
+{
+    return replay.finished && !replay.autopilot;
+}
+
 std::string ReplayLibrary::bestPath(int track, int ship) const
 {
     const std::string name = std::string("best-") + kTrackNames.at(std::size_t(track)) + "-" +
@@ -91,7 +96,7 @@ std::optional<std::string> ReplayLibrary::keep(const Replay& replay)
 bool ReplayLibrary::isFaster(const Replay& replay, int track, int ship)
 {
     const std::optional<int64_t> ticks = raceTicks(replay);
-    if (!ticks)
+    if (!ticks || !countsAsTheBest(replay))
         return false;
     const std::optional<Replay> best = this->best(track, ship);
     const std::optional<int64_t> bestTicks = best ? raceTicks(*best) : std::nullopt;
@@ -109,8 +114,10 @@ std::optional<Replay> ReplayLibrary::best(int track, int ship)
     std::string problem;
     std::optional<Replay> replay = ReplayCodec::readFile(path, problem);
     const bool matches = replay && replay->track == track && replay->ship == ship;
+    // The computer's race under the best's name is sound, only not the
+    // player's: it stays where it is until the player's own race replaces it.
     if (matches)
-        return replay;
+        return replay->autopilot ? std::nullopt : replay;
     if (replay)
         problem = path + ": a race on another track or with another ship";
     const std::string kept = PlayerFile::damagedName(path, std::time(nullptr));

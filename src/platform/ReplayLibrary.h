@@ -9,9 +9,13 @@
 
 // The player's replays in the data directory's replays/: every finished race
 // as race-<number>-<UTC time>.replay, the newest kRecentKept of them kept, and the
-// fastest race on each track with each ship as best-<track>-<ship>.replay,
-// which that track's and ship's record stands for. A damaged best replay is
-// set aside as NAME.damaged-<UTC time> and said once, never a crash.
+// fastest race the player drove on each track with each ship as
+// best-<track>-<ship>.replay, which that track's and ship's record stands for.
+// The best follows the records' rule: a race the computer drove or took part
+// in is kept among the races but never becomes the best, and a best whose file
+// says the computer drove is no best (neither a ghost nor the record's race).
+// A damaged best replay is set aside as NAME.damaged-<UTC time> and said
+// once, never a crash.
 class ReplayLibrary {
 public:
     // Finished races kept besides the bests.
@@ -22,10 +26,11 @@ public:
     explicit ReplayLibrary(const std::string& dataDirectory);
 
     // Keeps `replay` as the newest race, and as the best of its track and
-    // ship when it finished faster than the best so far. The path written,
+    // ship when the player drove it and finished faster than the best so far. The path written,
     // or nothing when it could not be (said once on standard error).
     std::optional<std::string> keep(const Replay& replay);
-    // The best race on `track` (0..2) with `ship` (0..4), when one is kept and sound.
+    // The player's best race on `track` (0..2) with `ship` (0..4), when one
+    // is kept, sound and driven by the player.
     std::optional<Replay> best(int track, int ship);
     // Where the best race on `track` with `ship` is kept.
     std::string bestPath(int track, int ship) const;
@@ -34,6 +39,8 @@ public:
 
     // The sum of a finished race's laps in ticks; nothing for an unfinished one.
     static std::optional<int64_t> raceTicks(const Replay& replay);
+    // The race may stand for a record: the player drove it to the finish.
+    static bool countsAsTheBest(const Replay& replay);
 
 private:
     std::optional<std::string> write(const std::string& path, const Replay& replay);

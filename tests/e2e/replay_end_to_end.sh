@@ -4,7 +4,11 @@
 # frame and whether or not the clock is simulated; one flipped key makes the
 # replay diverge at that very tick; the committed golden replays still match
 # (a change of the race's rules shows here first); a damaged replay is
-# refused with one line naming the file.
+# refused with one line naming the file. A replay that reaches its file's
+# last tick says its verdict whichever quit falls on that tick, one cut
+# short says where it stopped; a replay is no race of the player's: it
+# writes nothing into the data directory and its report names the replay as
+# the driver.
 set -uo pipefail
 
 game=$(realpath "$1")
@@ -151,6 +155,53 @@ for file in "$golden"/*.replay; do
   replay "$name" "$file" --fixed-step --ticks-per-frame=12
   check "$name: replay matched" matched "$name"
 done
+
+replay flipped-cut "$flipped" --fixed-step --ticks-per-frame=12 --frames=1500
+check "one flipped key, cut short after it: diverged at its tick" \
+  test "$(cat "$work/flipped-cut.out")" = "replay diverged at tick 1000"
+check "one flipped key, cut short after it: status 1" test "$(cat "$work/flipped-cut.status")" = 1
+
+# A whole race to the finish, kept on screen as --exit-at-finish has it, and
+# one driven on past that; many ticks to a frame keep them quick.
+fast=(--fixed-step --ticks-per-frame=60)
+"$game" -t1 -s1 "${common[@]}" "${fast[@]}" --seed=4 --autopilot --exit-at-finish --record="$work/whole.replay" \
+  >/dev/null 2>"$work/whole.err"
+whole=$(sed -n 's/^replay written to .* (\([0-9]*\) ticks)$/\1/p' "$work/whole.err")
+check "a whole race recorded to its finish" test -n "$whole"
+whole=${whole:-0}
+"$game" -t1 -s1 "${common[@]}" "${fast[@]}" --seed=4 --autopilot --frames=$((whole + 300)) \
+  --record="$work/past.replay" >/dev/null 2>&1
+
+verdicts=(  # NAME|FILE|OPTIONS|STANDARD OUTPUT|STATUS
+  "at-finish|whole|--exit-at-finish|replay matched|0"
+  "frames-equal|whole|--frames=$whole|replay matched|0"
+  "frames-longer|whole|--frames=$((whole + 1000))|replay matched|0"
+  "frames-shorter|whole|--frames=$((whole - 1000))|replay stopped at tick $((whole - 1000)) of $whole; it matched so far|1"
+  "at-finish-before-the-end|past|--exit-at-finish|replay stopped at tick $whole of $((whole + 300)); it matched so far|1"
+)
+for row in "${verdicts[@]}"; do
+  IFS='|' read -r name file options said status <<<"$row"
+  replay "verdict-$name" "$work/$file.replay" "${fast[@]}" $options
+  check "$file.replay with $options: \"$said\"" test "$(cat "$work/verdict-$name.out")" = "$said"
+  check "$file.replay with $options: status $status" test "$(cat "$work/verdict-$name.status")" = "$status"
+done
+
+# A replay in a data directory of its own, the computer's race or not, and
+# the run report's driver.
+fresh="$work/fresh-data"
+for file in whole long0; do
+  replay "fresh-$file" "$work/$file.replay" "${fast[@]}" --data-dir="$fresh" --config-dir="$work/fresh-config"
+  check "$file.replay: matched" matched "fresh-$file"
+  check "$file.replay: nothing written into the data directory" \
+    test -z "$(find "$fresh" -mindepth 1 2>/dev/null)"
+  check "$file.replay: the report's driver is the replay, and no record" python3 - "$work/fresh-$file.json" <<'PYTHON'
+import json, sys
+race = json.load(open(sys.argv[1]))["race"]
+sys.exit(0 if race["driver"] == "replay" and race["record"] is False else 1)
+PYTHON
+done
+replay "home-data" "$work/whole.replay" "${fast[@]}"
+check "a replay writes no records beside the game's own data" test ! -e "$XDG_DATA_HOME/hoverline/records.json"
 
 # Damaged files: refused before the window opens, in one line naming the file.
 head -c 40 "$work/long0.replay" >"$work/cut.replay"

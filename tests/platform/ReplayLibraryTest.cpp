@@ -14,13 +14,14 @@
 
 namespace {
 
-Replay race(int track, int ship, std::vector<int32_t> laps, uint32_t seed = 1)
+Replay race(int track, int ship, std::vector<int32_t> laps, uint32_t seed = 1, bool autopilot = false)
 {
     Replay replay;
     replay.gameVersion = "test";
     replay.track = track;
     replay.ship = ship;
     replay.seed = seed;
+    replay.autopilot = autopilot;
     replay.finished = laps.size() == 3;
     replay.placing = 2;
     int32_t ticks = 0;
@@ -49,6 +50,7 @@ TEST(ReplayLibrary, TheBestOfATrackAndShipIsReplacedOnlyByAFasterFinishedRace)
         {"an unfinished faster one", race(1, 2, {10, 10}, 4), 1},
         {"a faster one on another track", race(0, 2, {10, 10, 10}, 5), 1},
         {"a faster one with another ship", race(1, 3, {10, 10, 10}, 6), 1},
+        {"a faster one the computer drove or took part in", race(1, 2, {10, 10, 10}, 8, true), 1},
         {"a faster one", race(1, 2, {99, 100, 100}, 7), 7},
     };
     for (const Step& step : steps) {
@@ -58,6 +60,23 @@ TEST(ReplayLibrary, TheBestOfATrackAndShipIsReplacedOnlyByAFasterFinishedRace)
         EXPECT_EQ(best->seed, step.bestSeed) << step.what;
     }
     EXPECT_FALSE(library.best(2, 2)) << "no race there";
+}
+
+TEST(ReplayLibrary, TheComputersRaceUnderTheBestsNameIsNoBestAndThePlayersNextRaceReplacesIt)
+{
+    const TempDirectory directory;
+    ReplayLibrary library(directory.path().string());
+    std::string problem;
+    std::filesystem::create_directories(directory.path() / "replays");
+    const Replay computer = race(0, 1, {10, 10, 10}, 1, true);
+    ASSERT_TRUE(ReplayCodec::writeFile(library.bestPath(0, 1), computer, problem)) << problem;
+    EXPECT_FALSE(library.best(0, 1)) << "neither the ghost nor the record's race";
+    EXPECT_TRUE(std::filesystem::exists(library.bestPath(0, 1))) << "a sound file, not set aside";
+
+    ASSERT_TRUE(library.keep(race(0, 1, {50, 50, 50}, 2)).has_value());
+    const auto best = library.best(0, 1);
+    ASSERT_TRUE(best.has_value()) << "the player's slower race is the player's best";
+    EXPECT_EQ(best->seed, 2u);
 }
 
 TEST(ReplayLibrary, OnlyTheNewestTenRacesAreKept)
