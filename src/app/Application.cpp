@@ -319,6 +319,8 @@ void Application::startFrontEnd(const std::string& simulationType)
     frontEnd_->keepReplays(replays_);
     events_.setKeyFilter([this](int32_t key, bool down) { return frontEnd_->handleKey(key, down); });
     gamepad_.setStartAction([this] { frontEnd_->pauseOrResume(); });
+    gamepad_.setMenus([this] { return frontEnd_->gamepadOnTheMenus(); },
+                      [this](int32_t key) { frontEnd_->gamepadKey(key); });
     frontEnd_->start();
 }
 

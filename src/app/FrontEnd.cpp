@@ -144,6 +144,19 @@ bool FrontEnd::handleKey(int32_t key, bool down)
     return key < SDLK_F1 || key > SDLK_F15;
 }
 
+bool FrontEnd::gamepadOnTheMenus() const
+{
+    return menu_.screen() != FrontEndMenu::Screen::kRacing || watched_ != nullptr;
+}
+
+void FrontEnd::gamepadKey(int32_t key)
+{
+    if (binding_ && key != SDLK_ESCAPE)
+        return;
+    handleKey(key, true);
+    handleKey(key, false);
+}
+
 bool FrontEnd::ticksRun() const
 {
     return menu_.screen() != FrontEndMenu::Screen::kPaused;

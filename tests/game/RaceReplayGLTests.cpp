@@ -224,6 +224,9 @@ TEST_F(RaceReplayGLTest, TheGhostIsHiddenWhereTheWorldWouldHideAShip)
         {"in the open ahead of the ship", {kGhostAhead, 0.0f}, true},
         {"under the ground ahead of the ship", {kGhostAhead, -kGhostBuried}, false},
     };
+    // The first race a process draws shades its ships a little unlike every
+    // later one: that picture is not the one compared.
+    pictureOnTheGrid(std::nullopt);
     const Screenshot without = pictureOnTheGrid(std::nullopt);
     for (const Case& c : cases) {
         const PictureChange change = compare(pictureOnTheGrid(c.offset), without);
