@@ -368,6 +368,8 @@ void Application::runOnePass()
         if (ticksRun)
             runTicks();
     }
+    if (options_.tickTitle)
+        countTicksInTheTitle();
     renderFrame();
     if (options_.screenshotDirectory)
         pictureMoment();
@@ -375,6 +377,18 @@ void Application::runOnePass()
         quitAfterThisFrame();
     SDL_GL_SwapBuffers();
     pumpEvents();
+}
+
+// A count is shown after its pass's ticks and before its pass pumps the
+// events: once a script has seen the count change twice after sending an
+// event, a tick has read that event.
+void Application::countTicksInTheTitle()
+{
+    if (frame == titledTick_)
+        return;
+    titledTick_ = frame;
+    const std::string title = "Hoverline tick " + std::to_string(frame);
+    SDL_WM_SetCaption(title.c_str(), "Hoverline");
 }
 
 void Application::runFixedStepTicks()

@@ -59,6 +59,7 @@ private:
     void runTicks();
     void runTick();
     void noticeFinish();
+    void countTicksInTheTitle();
     bool fullScreen() const;
     bool vsync() const;
     std::optional<RenderQuality> chosenQuality() const;
@@ -97,6 +98,7 @@ private:
     SDLTickClock clock_;
     FrameTimer timer_;
     uint32_t startticks_ = 0;
+    int32_t titledTick_ = -1;  // with --tick-title, the tick count the title shows
 };
 
 // The program proper: reads the command line, starts everything and runs the
