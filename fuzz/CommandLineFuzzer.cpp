@@ -48,6 +48,7 @@ void checkOptions(const CommandLineOptions& options)
     if (options.errors.empty()) {
         fuzzExpect(options.trackNum >= 0 && options.trackNum <= kLastTrack, "an accepted track exists");
         fuzzExpect(options.shipNum >= 0 && options.shipNum <= kLastShip, "an accepted ship exists");
+        fuzzExpect(!(options.menu && options.tickTitle), "the front end's title is never a tick count");
     }
 }
 

@@ -321,6 +321,8 @@ void Application::startFrontEnd(const std::string& simulationType)
     frontEnd_->keepReplays(replays_);
     events_.setKeyFilter([this](int32_t key, bool down) { return frontEnd_->handleKey(key, down); });
     gamepad_.setStartAction([this] { frontEnd_->pauseOrResume(); });
+    gamepad_.setMenus([this] { return frontEnd_->gamepadOnTheMenus(); },
+                      [this](int32_t key) { frontEnd_->gamepadKey(key); });
     frontEnd_->start();
 }
 
@@ -379,6 +381,8 @@ void Application::runOnePass()
         if (ticksRun)
             runTicks();
     }
+    if (options_.tickTitle)
+        countTicksInTheTitle();
     renderFrame();
     if (options_.screenshotDirectory)
         pictureMoment();
@@ -386,6 +390,18 @@ void Application::runOnePass()
         quitAfterThisFrame();
     SDL_GL_SwapBuffers();
     pumpEvents();
+}
+
+// A count is shown after its pass's ticks and before its pass pumps the
+// events: once a script has seen the count change twice after sending an
+// event, a tick has read that event.
+void Application::countTicksInTheTitle()
+{
+    if (frame == titledTick_)
+        return;
+    titledTick_ = frame;
+    const std::string title = "Hoverline tick " + std::to_string(frame);
+    SDL_WM_SetCaption(title.c_str(), "Hoverline");
 }
 
 void Application::runFixedStepTicks()

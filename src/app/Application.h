@@ -61,6 +61,7 @@ private:
     int32_t tickFactor() const;
     void runTick();
     void noticeFinish();
+    void countTicksInTheTitle();
     bool fullScreen() const;
     bool vsync() const;
     std::optional<RenderQuality> chosenQuality() const;
@@ -100,6 +101,7 @@ private:
     SDLTickClock clock_;
     FrameTimer timer_;
     uint32_t startticks_ = 0;
+    int32_t titledTick_ = -1;  // with --tick-title, the tick count the title shows
 };
 
 // The program proper: reads the command line, starts everything and runs the

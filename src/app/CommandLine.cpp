@@ -111,6 +111,8 @@ void parseLongOption(std::string_view argument, CommandLineOptions& options)
         parseSwitch(value, text, options.motionBlur, options);
     } else if (name == "--menu") {
         parseSwitch(value, text, options.menu, options);
+    } else if (name == "--tick-title") {
+        parseSwitch(value, text, options.tickTitle, options);
     } else if (name == "--report") {
         parsePathOption(value, text, options.reportPath, options);
     } else if (name == "--screenshots") {
@@ -174,6 +176,9 @@ void checkCombinations(CommandLineOptions& options)
                                  "every race and plays them from its Records screen)\n");
     if (options.recordPath && options.replayPath)
         options.errors.push_back("Error: --record and --replay do not go together\n");
+    if (options.menu && options.tickTitle)
+        options.errors.push_back("Error: --tick-title does not go with --menu (the front end's title names "
+                                 "its screen)\n");
 }
 
 void checkRanges(CommandLineOptions& options)
@@ -262,6 +267,9 @@ std::string usageText()
            "  --replay=F.replay  run the race of F.replay again with its keys in\n"
            "                   place of the keyboard's, then print \"replay matched\"\n"
            "                   (status 0) or \"replay diverged at tick N\" (status 1)\n"
+           "  --tick-title     count the update ticks run in the window's title\n"
+           "                   (\"Hoverline tick N\"), for a script that drives the\n"
+           "                   game in real time to wait on; not with --menu\n"
            "  --help           print this text and exit\n"
            "  --version        print the version and exit\n"
            "\n"

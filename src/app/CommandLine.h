@@ -24,6 +24,7 @@ struct CommandLineOptions {
     bool noCulling = false;     // start with view-frustum culling off
     bool motionBlur = false;    // start with motion blur on
     bool menu = false;          // the front end: title, track and ship choice, pause and results
+    bool tickTitle = false;     // the window's title counts the update ticks run, for scripts to wait on
     int32_t ticksPerFrame = 1;  // with --fixed-step: update ticks run between two renders
     std::optional<int32_t> renderingMode;              // starting mesh rendering mode, 0..3
     std::optional<RenderQuality> quality;              // --quality=high|medium|low

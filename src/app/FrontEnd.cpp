@@ -174,6 +174,19 @@ int32_t FrontEnd::tickFactor() const
     return faster_ ? kFasterTicks : fast_ ? kFastTicks : 1;
 }
 
+bool FrontEnd::gamepadOnTheMenus() const
+{
+    return menu_.screen() != FrontEndMenu::Screen::kRacing || watched_ != nullptr;
+}
+
+void FrontEnd::gamepadKey(int32_t key)
+{
+    if (binding_ && key != SDLK_ESCAPE)
+        return;
+    handleKey(key, true);
+    handleKey(key, false);
+}
+
 bool FrontEnd::ticksRun() const
 {
     return menu_.screen() != FrontEndMenu::Screen::kPaused;

@@ -58,6 +58,13 @@ public:
     // One key event; true when the front end used it, false when it belongs to
     // the race (the driving and function keys during a race).
     bool handleKey(int32_t key, bool down);
+    // The gamepad works the menus rather than driving: on every screen but a
+    // race driven on screen.
+    bool gamepadOnTheMenus() const;
+    // A gamepad's move or menu button, as the key it stands for (an arrow,
+    // Return or Escape). While a key option waits for a key, only Escape
+    // comes from the pad: it keeps the old key.
+    void gamepadKey(int32_t key);
     // Update ticks run: false while the race is paused.
     bool ticksRun() const;
     // At the start of a loop pass, before its ticks: shows the results of a

@@ -73,7 +73,11 @@ void GhostShip::renderNode()
     glEnable(GL_BLEND);
     glBlendColor(0.0f, 0.0f, 0.0f, kOpacity);
     glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
-    // The world behind still shows through every face of the ghost.
+    // Hidden where the world already drawn would hide a real ship, whatever
+    // the pass before left switched off; its own faces write no depth, so the
+    // world behind still shows through every one of them.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
     glDepthMask(GL_FALSE);
     Octree::renderNode();
     glPopAttrib();

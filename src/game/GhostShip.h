@@ -23,8 +23,8 @@ public:
 
     // Takes the pose of the current `frame`.
     void updateNode() override;
-    // Blends the ship over the picture in the normal pass only: a ghost casts
-    // no shadow and has no outline.
+    // Blends the ship over the picture in the normal pass only, depth-tested
+    // against the world: a ghost casts no shadow and has no outline.
     void renderNode() override;
 
     // The pose at update tick `tick`, between the recorded ones; nothing past the last.

@@ -171,7 +171,8 @@ TEST(CommandLine, RejectsMalformedLongOptions)
                                  "--screenshots=", "--rendering-mode=4", "--rendering-mode=-1",
                                  "--rendering-mode=vbo", "--ticks-per-frame=0", "--ticks-per-frame=3601",
                                  "--random-keys", "--random-keys=-3", "--version=1",
-                                 "--quality", "--quality=", "--quality=ultra", "--quality=High", "--anisotropy=1"})
+                                 "--quality", "--quality=", "--quality=ultra", "--quality=High", "--anisotropy=1",
+                                 "--tick-title=1"})
         EXPECT_EQ(parse({argument}).errors.size(), 1u) << argument;
 }
 
@@ -203,6 +204,18 @@ TEST(CommandLine, RecordAndReplayNameTheirFilesAndGoWithNeitherTheMenuNorEachOth
     }
 }
 
+TEST(CommandLine, TheTickTitleIsForTheRaceWithoutTheMenu)
+{
+    EXPECT_FALSE(parse({}).tickTitle);
+    const CommandLineOptions race = parse({"--tick-title", "--windowed"});
+    EXPECT_TRUE(race.errors.empty());
+    EXPECT_TRUE(race.tickTitle);
+    const CommandLineOptions menu = parse({"--menu", "--tick-title"});
+    ASSERT_EQ(menu.errors.size(), 1u);
+    EXPECT_NE(menu.errors.front().find("--tick-title does not go with --menu"), std::string::npos)
+        << menu.errors.front();
+}
+
 TEST(CommandLine, ArgumentsItDoesNotKnowAreIgnoredAsBefore)
 {
     ::testing::internal::CaptureStderr();
@@ -221,7 +234,7 @@ TEST(CommandLine, UsageNamesEveryOption)
                                "--ticks-per-frame=", "--report=", "--screenshots=", "--rendering-mode=",
                                "--no-culling", "--motion-blur", "--random-keys=", "--menu", "--config-dir=",
                                "--data-dir=", "--record=", "--replay=", "--help", "--version", "--quality=",
-                               "--anisotropy"})
+                               "--anisotropy", "--tick-title"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -48,3 +48,27 @@ be32() { od -An -tu1 -j "$2" -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 
 isPngOfSize() {
   [[ -f $1 && $(od -An -c -j1 -N3 "$1" | tr -d ' ') == PNG && $(be32 "$1" 16) -eq $2 && $(be32 "$1" 20) -eq $3 ]]
 }
+
+# The window of a game started with --tick-title, whose title counts its
+# update ticks: "Hoverline" until its first pass, "Hoverline tick N" after.
+readonly tickTitlePattern='^Hoverline( tick [0-9]+)?$'
+
+# ticksReadEvents WINDOW: returns once an update tick of the game in WINDOW
+# (started with --tick-title) has read every event sent to it before the
+# call, however slow its passes: the title's count is set after a pass's
+# ticks and before its events are pumped, so after two changes of the title
+# seen from here, the second pass's ticks came after a pump that took them.
+# Fails when the window is gone, or after ten minutes without that.
+ticksReadEvents() {
+  local window=$1 seen now changes=0 deadline=$((SECONDS + 600))
+  seen=$(xdotool getwindowname "$window" 2>/dev/null) || return 1
+  while ((changes < 2)); do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.02
+    now=$(xdotool getwindowname "$window" 2>/dev/null) || return 1
+    if [[ $now != "$seen" ]]; then
+      changes=$((changes + 1))
+      seen=$now
+    fi
+  done
+}

@@ -21,16 +21,31 @@ startGame() {
   "$game" --menu --windowed --no-anisotropy "--resources=$world" "--report=$work/$name.json" "$@" \
     >"$work/$name.out" 2>"$work/$name.err" &
   pid=$!
-  window=$(timeout 60 xdotool search --sync --name '^Hoverline$' | head -1)
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Hoverline$' | head -1)
   [[ -n $window ]] || return
   # No window manager runs under Xvfb: the pointer goes over the window and
-  # the window gets the focus.
-  sleep 1
+  # the window gets the focus. Keys typed before the front end reads them
+  # wait in the window's queue.
   xdotool mousemove --window "$window" 10 10
   xdotool windowfocus "$window"
 }
 
 keys() { xdotool key --delay 150 "$@"; }
+
+# The window's title names the screen: waitForTitle TEXT SECONDS waits until
+# it names TEXT, for at most SECONDS.
+waitForTitle() {
+  local deadline=$((SECONDS + $2))
+  while ((SECONDS < deadline)); do
+    [[ $(xdotool getwindowname "$window" 2>/dev/null) == "Hoverline: $1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Seconds since the epoch, to the millisecond.
+now() { date +%s.%N; }
+
 
 # picture NAME: the window as NAME.png; prints its mean brightness, 0 to 1000.
 picture() {
@@ -58,11 +73,18 @@ report() {  # report NAME EXPRESSION: a value of the run report
 # --- choosing, racing, pausing and quitting, in real time
 startGame choose --seed=3
 check "the window opened" test -n "$window"
-sleep 2
 keys Return Right Return Right Right Right Return
 readonly racing_seconds=3 paused_seconds=5
+check "the race starts" waitForTitle racing 120
+race_seen=$(now)
 sleep "$racing_seconds"
 keys Escape
+check "Escape pauses it" waitForTitle paused 120
+# The race ran from a pass before its title was seen until before the pause
+# was seen: its ticks are bounded by the time between the two, and a second
+# and a half for that pass.
+raced_seconds=$(python3 -c 'import sys; print(f"{float(sys.argv[2]) - float(sys.argv[1]):.2f}")' "$race_seen" "$(now)")
+readonly start_margin_seconds=1.5
 sleep "$paused_seconds"
 paused_brightness=$(picture paused)
 keys Down Down Down Return
@@ -75,30 +97,29 @@ if [[ -f $work/choose.json ]]; then
   check "with the hoverbug" test "$(report choose 'r["race"]["ship"]')" = hoverbug
   check "driven by the player" test "$(report choose 'r["race"]["driver"]')" = player
   race_ticks=$(report choose 'r["frame"]')
-  echo "race ticks: $race_ticks (racing ${racing_seconds} s, then paused ${paused_seconds} s)"
+  echo "race ticks: $race_ticks (racing ${raced_seconds} s, then paused ${paused_seconds} s)"
   check "the race ran while not paused" test "$race_ticks" -gt 60
-  check "and no ticks passed while paused" test "$race_ticks" -lt $(((racing_seconds + 2) * 60))
+  most_ticks=$(python3 -c 'import sys; print(int(60 * (float(sys.argv[1]) + float(sys.argv[2]))))' \
+    "$raced_seconds" "$start_margin_seconds")
+  check "and no ticks passed while paused (fewer than $most_ticks)" test "$race_ticks" -lt "$most_ticks"
   check "no GL error" test "$(report choose 'r["gl_errors"]')" = 0
 fi
 echo "paused picture brightness: $paused_brightness / 1000"
 
 # --- a finished race's results, and racing again, the computer driving
 startGame results --seed=5 --autopilot --fixed-step --ticks-per-frame=60
-sleep 2
 keys Return Return Return
-# The window's title names the screen: wait for the race, then its results.
-waitForTitle() {  # waitForTitle TEXT SECONDS
-  for _ in $(seq 1 "$2"); do
-    [[ $(xdotool getwindowname "$window" 2>/dev/null) == "Hoverline: $1" ]] && return 0
-    sleep 1
-  done
-  return 1
-}
 check "the race starts" waitForTitle racing 60
 race_brightness=$(picture race)
 check "its results show after the finish" waitForTitle results 400
-sleep 1
+# The title is set as the pass draws the screen it names; that picture
+# reaches the window with the pass's buffer swap, however long it takes.
+deadline=$((SECONDS + 60))
 results_brightness=$(picture results)
+while ((results_brightness >= race_brightness && SECONDS < deadline)); do
+  sleep 0.2
+  results_brightness=$(picture results)
+done
 echo "brightness: race $race_brightness, results $results_brightness (of 1000)"
 check "over the race, dimmed" test "$results_brightness" -lt "$race_brightness"
 keys Return

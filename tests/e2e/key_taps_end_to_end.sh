@@ -10,19 +10,19 @@ set -uo pipefail
 game=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# Two taps of one key between the same two ticks are one tick held: the taps
-# of a key come 0.6 s apart, more than a frame takes even on a loaded machine.
+# Two taps of one key between the same two ticks are one tick held: each tap
+# is typed once a tick has read the one before (the game counts its ticks in
+# its title), however long a frame takes on a loaded machine.
 readonly taps=12
-readonly tap_gap_seconds=0.3
 
 # tapRace NAME SIZE: races in a SIZE window, taps, quits with Escape.
 tapRace() {
   local name=$1 size=$2 world="$work/$1-world" window pid
   smallWorld "$world" "$size"
-  "$game" --windowed --no-anisotropy --seed=3 --frames=1000000 "--resources=$world" \
+  "$game" --windowed --no-anisotropy --seed=3 --frames=1000000 "--resources=$world" --tick-title \
     "--report=$work/$name.json" >"$work/$name.out" 2>"$work/$name.err" &
   pid=$!
-  window=$(timeout 60 xdotool search --sync --name '^Hoverline$' | head -1)
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name "$tickTitlePattern" | head -1)
   if [[ -z $window ]]; then
     kill "$pid" 2>/dev/null
     wait "$pid"
@@ -30,15 +30,14 @@ tapRace() {
   fi
   # No window manager runs under Xvfb: the game's window is given the focus.
   xdotool windowfocus "$window"
+  # Escape quits as soon as it is handled: a tap handled in the same event
+  # pump would never reach a tick, so the last tap is read first as well.
   for _ in $(seq "$taps"); do
     xdotool keydown Up keyup Up
-    sleep "$tap_gap_seconds"
+    ticksReadEvents "$window" || break
     xdotool keydown space keyup space
-    sleep "$tap_gap_seconds"
+    ticksReadEvents "$window" || break
   done
-  # Escape quits as soon as it is handled: a tap handled in the same event
-  # pump would never reach a tick, so the last tap gets time for one first.
-  sleep 1
   xdotool keydown Escape keyup Escape
   wait "$pid"
   echo "$?" >"$work/$name.status"

@@ -95,12 +95,14 @@ check "autopilot: the records file is as it was, with no copy beside it" \
 # A bound key typed at the window drives; the arrow it replaced no longer does.
 mkdir -p "$work/keys"
 echo '{"keys": {"throttle": "w"}}' >"$work/keys/settings.json"
+# Each tap is typed once a tick has read the one before, so no two taps fall
+# between the same two ticks however long the game's passes take.
 typeAtTheWindow() {  # typeAtTheWindow NAME KEY: taps KEY five times in a real-time race, then Escape
   local name=$1 key=$2 window pid
   "$game" --windowed --no-anisotropy --seed=3 --frames=1000000 --resources="$small" --config-dir="$work/keys" \
-    --report="$work/$name.json" >"$work/$name.out" 2>"$work/$name.err" &
+    --tick-title --report="$work/$name.json" >"$work/$name.out" 2>"$work/$name.err" &
   pid=$!
-  window=$(timeout 60 xdotool search --sync --name '^Hoverline$' | head -1)
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name "$tickTitlePattern" | head -1)
   if [[ -z $window ]]; then
     kill "$pid" 2>/dev/null
     wait "$pid"
@@ -109,9 +111,8 @@ typeAtTheWindow() {  # typeAtTheWindow NAME KEY: taps KEY five times in a real-t
   xdotool windowfocus "$window"
   for _ in 1 2 3 4 5; do
     xdotool keydown "$key" keyup "$key"
-    sleep 0.15
+    ticksReadEvents "$window" || break
   done
-  sleep 1
   xdotool keydown Escape keyup Escape
   wait "$pid"
 }

@@ -1,7 +1,8 @@
 // A race over the generated world run twice from the same seed: the rules'
 // draws do not depend on how often the effects draw from rand() (each
 // rendered frame does), and a ghost driving the player's own line changes
-// nothing in the race but is drawn, translucent, where it drives.
+// nothing in the race but is drawn, translucent, where it drives, and
+// hidden where the world would hide a ship.
 #include "engine/EngineGlobals.h"
 #include "engine/Scene.h"
 #include "game/GhostShip.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -41,6 +43,40 @@ struct RaceTrace {
     std::vector<int32_t> placings;  // after every tick
     RaceTally tally;
 };
+
+// Where a ghost stands from the player's ship: along its heading and up, world units.
+struct ShipOffset {
+    float ahead;
+    float up;
+};
+
+constexpr float kGhostAhead = 12.0f;
+// Deep enough below the grid for the whole ship to be under the ground.
+constexpr float kGhostBuried = 8.0f;
+
+// How one picture differs from another, counted in pixels.
+struct PictureChange {
+    int differing = 0;
+    int central = 0;          // differing in the middle half of the picture
+    int unchangedInside = 0;  // the same in the middle half
+};
+
+PictureChange compare(const Screenshot& with, const Screenshot& without)
+{
+    PictureChange change;
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x) {
+            const std::size_t i = 4 * (std::size_t(y) * kWindowWidth + std::size_t(x));
+            const bool differs = with.pixels[i] != without.pixels[i] || with.pixels[i + 1] != without.pixels[i + 1] ||
+                                 with.pixels[i + 2] != without.pixels[i + 2];
+            const bool middle = x > kWindowWidth / 4 && x < 3 * kWindowWidth / 4 && y > kWindowHeight / 4 &&
+                                y < 3 * kWindowHeight / 4;
+            change.differing += differs;
+            change.central += differs && middle;
+            change.unchangedInside += !differs && middle;
+        }
+    return change;
+}
 
 ShipPose poseOf(const Playership& playerShip)
 {
@@ -114,6 +150,28 @@ protected:
         race.showGhost(*ghost_);
     }
 
+    // A picture of the race on its grid, the display taken away, with a
+    // ghost standing still `offset` from the player's ship if there is one.
+    Screenshot pictureOnTheGrid(std::optional<ShipOffset> offset)
+    {
+        Simulation& race = startRace(1);
+        std::vector<SceneNode*> objects = scene->objects();
+        objects.erase(std::remove(objects.begin(), objects.end(), hud), objects.end());
+        scene->setObjects(objects);
+        if (offset) {
+            const Vector3D ahead = ship->getLookAt();
+            ShipPose pose = poseOf(*ship);
+            pose.x += offset->ahead * ahead.x;
+            pose.z += offset->ahead * ahead.z;
+            pose.y += offset->up;
+            showGhost(race, {pose, pose});
+        }
+        scene->update();
+        std::srand(5);
+        scene->render();
+        return Screenshot::readBackBuffer(kWindowWidth, kWindowHeight);
+    }
+
     std::unique_ptr<GhostShip> ghost_;
     std::string previousDirectory_;
 };
@@ -145,39 +203,38 @@ TEST_F(RaceReplayGLTest, TheGhostIsDrawnTranslucentAheadOfTheShip)
 {
     // The ghost stands 12 units ahead of the ship on the grid, in the middle
     // of the chase camera's picture, where the countdown's "3" would hide it.
-    auto picture = [this](bool withGhost) {
-        Simulation& race = startRace(1);
-        std::vector<SceneNode*> objects = scene->objects();
-        objects.erase(std::remove(objects.begin(), objects.end(), hud), objects.end());
-        scene->setObjects(objects);
-        const Vector3D ahead = ship->getLookAt();
-        ShipPose pose = poseOf(*ship);
-        pose.x += 12.0f * ahead.x;
-        pose.z += 12.0f * ahead.z;
-        if (withGhost)
-            showGhost(race, {pose, pose});
-        scene->update();
-        std::srand(5);
-        scene->render();
-        return Screenshot::readBackBuffer(kWindowWidth, kWindowHeight);
+    const Screenshot without = pictureOnTheGrid(std::nullopt);
+    const Screenshot with = pictureOnTheGrid(ShipOffset{kGhostAhead, 0.0f});
+    const PictureChange change = compare(with, without);
+    EXPECT_GT(change.differing, 300) << "the ghost is drawn";
+    EXPECT_GT(change.central, change.differing * 9 / 10) << "where it stands: ahead of the ship, mid-picture";
+    EXPECT_GT(change.unchangedInside, 0);
+}
+
+TEST_F(RaceReplayGLTest, TheGhostIsHiddenWhereTheWorldWouldHideAShip)
+{
+    // The same spot ahead of the ship, and then sunk into the ground there:
+    // the chase camera looks down on it through the track and the terrain.
+    struct Case {
+        const char* where;
+        ShipOffset offset;
+        bool seen;
     };
-    const Screenshot without = picture(false);
-    const Screenshot with = picture(true);
-    int differing = 0, central = 0, unchangedInside = 0;
-    for (int y = 0; y < kWindowHeight; ++y)
-        for (int x = 0; x < kWindowWidth; ++x) {
-            const std::size_t i = 4 * (std::size_t(y) * kWindowWidth + std::size_t(x));
-            const bool differs = with.pixels[i] != without.pixels[i] || with.pixels[i + 1] != without.pixels[i + 1] ||
-                                 with.pixels[i + 2] != without.pixels[i + 2];
-            const bool middle = x > kWindowWidth / 4 && x < 3 * kWindowWidth / 4 && y > kWindowHeight / 4 &&
-                                y < 3 * kWindowHeight / 4;
-            differing += differs;
-            central += differs && middle;
-            unchangedInside += !differs && middle;
-        }
-    EXPECT_GT(differing, 300) << "the ghost is drawn";
-    EXPECT_GT(central, differing * 9 / 10) << "where it stands: ahead of the ship, mid-picture";
-    EXPECT_GT(unchangedInside, 0);
+    const Case cases[] = {
+        {"in the open ahead of the ship", {kGhostAhead, 0.0f}, true},
+        {"under the ground ahead of the ship", {kGhostAhead, -kGhostBuried}, false},
+    };
+    // The first race a process draws shades its ships a little unlike every
+    // later one: that picture is not the one compared.
+    pictureOnTheGrid(std::nullopt);
+    const Screenshot without = pictureOnTheGrid(std::nullopt);
+    for (const Case& c : cases) {
+        const PictureChange change = compare(pictureOnTheGrid(c.offset), without);
+        if (c.seen)
+            EXPECT_GT(change.differing, 300) << c.where;
+        else
+            EXPECT_EQ(change.differing, 0) << c.where;
+    }
 }
 
 TEST_F(RaceReplayGLTest, TheGhostMovesBetweenItsPosesAndIsGoneAfterTheLast)

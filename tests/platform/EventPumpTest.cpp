@@ -1,7 +1,9 @@
 // Input as SDL delivers it: key and joystick events pushed into SDL's own
 // queue and handed on by the event pump. A bound key drives and the key it
 // replaced no longer does; the gamepad's stick, d-pad and buttons steer,
-// throttle and fire, and count as the player's for the autopilot's hand-over.
+// throttle and fire, and count as the player's for the autopilot's hand-over;
+// on a menu they move and choose as the arrows, Return and Escape, and drive
+// nothing.
 #include "platform/EventPump.h"
 #include "platform/Gamepad.h"
 #include "platform/Keyboard.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,6 +184,66 @@ TEST_F(EventPumpTest, RemappedButtonsDriveAndTheDefaultOnesNoLonger)
         pushButton(button, true);
     pump.pump();
     EXPECT_EQ(pressedKeys, (Keys{kKeyTextUp, kKeyTextSpace}));
+}
+
+TEST_F(EventPumpTest, OnAMenuThePadMovesOncePerPushAndItsButtonsAreReturnAndEscape)
+{
+    bool menuShown = true;
+    std::vector<int32_t> menuKeys;
+    gamepad_.setMenus([&menuShown] { return menuShown; }, [&menuKeys](int32_t key) { menuKeys.push_back(key); });
+    struct Step {
+        const char* what;
+        std::function<void()> push;
+        bool menuShown;
+        std::vector<int32_t> menuKeys;
+        Keys driving;
+    };
+    const Step steps[] = {
+        {"a lean that steers is not yet a menu push", [] { pushAxis(0, 12000); }, true, {}, {}},
+        {"pushed right", [] { pushAxis(0, 20000); }, true, {SDLK_RIGHT}, {}},
+        {"trembling short of the centre moves no more",
+         [] {
+             pushAxis(0, 12000);
+             pushAxis(0, 20000);
+         },
+         true, {}, {}},
+        {"back to the centre and pushed again", [] { pushAxis(0, 0); pushAxis(0, 32767); }, true, {SDLK_RIGHT}, {}},
+        {"across the centre in one event", [] { pushAxis(0, -32768); }, true, {SDLK_LEFT}, {}},
+        {"the vertical axis: up and down",
+         [] {
+             pushAxis(0, 0);
+             pushAxis(1, -20000);
+             pushAxis(1, 0);
+             pushAxis(1, 20000);
+         },
+         true, {SDLK_UP, SDLK_DOWN}, {}},
+        {"the d-pad, one move per new direction", [] { pushAxis(1, 0); pushHat(SDL_HAT_UP); pushHat(SDL_HAT_RIGHTUP); },
+         true, {SDLK_UP, SDLK_RIGHT}, {}},
+        {"the d-pad let go and pressed down", [] { pushHat(SDL_HAT_CENTERED); pushHat(SDL_HAT_DOWN); }, true,
+         {SDLK_DOWN}, {}},
+        {"button 0 is Return, button 1 Escape, on the press only",
+         [] {
+             pushHat(SDL_HAT_CENTERED);
+             for (const Uint8 button : {0, 1}) {
+                 pushButton(button, true);
+                 pushButton(button, false);
+             }
+         },
+         true, {SDLK_RETURN, SDLK_ESCAPE}, {}},
+        {"in the race the same pad drives", [] { pushAxis(0, -30000); pushButton(0, true); }, false, {},
+         {kKeyTextLeft, kKeyTextUp}},
+        {"a menu coming up lets go of what the race held, and a lean held from the race is no push",
+         [] { pushAxis(0, -31000); pushButton(0, false); }, true, {}, {}},
+    };
+    const uint64_t pressesBefore = drivingKeyPresses();
+    for (const Step& step : steps) {
+        menuShown = step.menuShown;
+        menuKeys.clear();
+        step.push();
+        EXPECT_EQ(pumpAndTick(), step.driving) << step.what;
+        EXPECT_EQ(menuKeys, step.menuKeys) << step.what;
+    }
+    EXPECT_EQ(drivingKeyPresses(), pressesBefore + 2) << "only the race's stick and throttle count as driving";
 }
 
 }  // namespace
