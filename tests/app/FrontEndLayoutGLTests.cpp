@@ -18,6 +18,7 @@
 #include "platform/DrawnTexts.h"
 #include "platform/MessageSlot.h"
 #include "platform/Preferences.h"
+#include "platform/ReplayLibrary.h"
 #include "platform/Screenshot.h"
 #include "support/FrontEndWorldTest.h"
 #include "support/PixelBoxes.h"
@@ -47,6 +48,8 @@ constexpr int kRaceTickLimit = 12000;
 constexpr float kLongestFrameRate = 999.9f;
 constexpr float kFastestExhaust = 999.9f / 45.0f;
 constexpr int16_t kLastOfNine = 9;
+// A watched race is looked at past its countdown.
+constexpr int kWatchedTicks = 400;
 
 // A records file with a long line for every track and ship but the first
 // track with the first ship, which the test's race adds.
@@ -75,6 +78,8 @@ protected:
     void TearDown() override
     {
         driver_.reset();
+        frontEnd_.reset();
+        replays_.reset();
         DrawnTexts::restart();
         globalPrefs.displayFPS = false;
         fps = 0.0f;
@@ -85,7 +90,10 @@ protected:
     void start(const PixelBoxes::OffscreenWindow& window)
     {
         directory_.write("records.json", fourteenLongRecords());
-        made(false, [] {}, window.width(), window.height()).start();
+        std::filesystem::remove_all(directory_.path() / "replays");
+        replays_ = std::make_unique<ReplayLibrary>(directory_.path().string());
+        made(false, [] {}, window.width(), window.height()).keepReplays(*replays_);
+        frontEnd_->start();
     }
 
     static bool displayShown()
@@ -190,12 +198,14 @@ protected:
     }
 
     std::unique_ptr<Autopilot> driver_;
+    std::unique_ptr<ReplayLibrary> replays_;
 };
 
 // Title, options (and waiting for a key), every track and ship, the race in
 // its third lap with every line of the display, the pause, the results of a
-// race the player set a record in with a computer ship taken out, and the
-// records of every track and ship with a word under them.
+// race the player set a record in with a computer ship taken out, the records
+// of every track and ship with and without a word under them, and that race
+// watched again.
 TEST_F(FrontEndLayoutGLTest, NoTwoTextsOfAnyScreenMeet)
 {
     struct Size {
@@ -259,11 +269,16 @@ TEST_F(FrontEndLayoutGLTest, NoTwoTextsOfAnyScreenMeet)
         press(SDLK_RETURN);
         ASSERT_EQ(frontEnd_->menu().screen(), FrontEndMenu::Screen::kRecords);
         ASSERT_EQ(records_->records().size(), 15u);
+        press(SDLK_RETURN);  // the first record's race was never kept: a word says so
+        expectEveryTextClear(window, "records-message");
         for (int k = 0; k < 14; ++k)
             press(SDLK_DOWN);
         expectEveryTextClear(window, "records");
-        press(SDLK_RETURN);  // no replay kept: a word says so
-        expectEveryTextClear(window, "records-message");
+        press(SDLK_RETURN);  // the race just driven, watched again
+        ASSERT_TRUE(frontEnd_->watching());
+        tick(kWatchedTicks);
+        expectEveryTextClear(window, "watching");
+        press(SDLK_ESCAPE);
         driver_.reset();
         frontEnd_.reset();
         scene->setSimulator(nullptr);
