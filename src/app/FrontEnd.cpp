@@ -5,6 +5,7 @@
 #include "engine/Camera.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Scene.h"
+#include "game/Enemyship.h"
 #include "game/GhostShip.h"
 #include "game/HUD.h"
 #include "game/PathFile.h"
@@ -12,6 +13,7 @@
 #include "game/RaceGlobals.h"
 #include "game/Simulation.h"
 #include "platform/Formatted.h"
+#include "platform/KeyNames.h"
 #include "platform/Keyboard.h"
 #include "platform/NormalQuit.h"
 #include "platform/PlayerName.h"
@@ -23,6 +25,7 @@
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/SimulationRegistry.h"
+#include "platform/WallClock.h"
 
 #include <SDL.h>
 
@@ -40,7 +43,6 @@ constexpr int32_t kNextAttractAfterTicks = 300;
 constexpr const char* kGameName = "Hoverline";
 // Marks the highlighted record on the Records screen.
 constexpr const char* kHighlightMark = "> ";
-constexpr const char* kWatchHint = "Return: watch the record's best race";
 // While a replay is watched its own keys drive, so its fast keys take
 // nothing from a driving key bound to them; and the word for the computer
 // at the wheel.
@@ -222,9 +224,21 @@ Simulation* FrontEnd::currentRace()
 
 void FrontEnd::afterTick()
 {
-    const Simulator* simulator = scene->simulator();
-    if (!finishedAtTick_ && simulator && simulator->isFinished())
-        finishedAtTick_ = frame;
+    followTheField();
+    const Simulation* race = currentRace();
+    if (finishedAtTick_ || !race || !race->isFinished())
+        return;
+    finishedAtTick_ = frame;
+    finishingOrder_.playerFinished(race->placing());
+}
+
+// Where every computer ship is after the tick, for the results' table.
+void FrontEnd::followTheField()
+{
+    std::vector<ShipProgress> field;
+    for (const Enemyship* enemy : enemies)
+        field.push_back({enemy->round(), enemy->nearestTrackpoint(), !enemy->enabled()});
+    finishingOrder_.observe(field, WallClock::now());
 }
 
 void FrontEnd::beforeTicks()
@@ -241,12 +255,18 @@ void FrontEnd::beforeTicks()
     if (menu_.screen() == FrontEndMenu::Screen::kRacing && since >= kResultsAfterTicks) {
         facts_.results = resultsOfTheRace();
         menu_.raceFinished();
+        showTheDisplayOnlyWhileRacing();
     } else if (!menu_.playerRaceOnScreen() && since >= kNextAttractAfterTicks) {
         startAttractRace();
     }
 }
 
 void FrontEnd::draw()
+{
+    draw(SDL_GetTicks() / 1000.0);
+}
+
+void FrontEnd::draw(double seconds)
 {
     nameTheWindow();
     if (options_ && menu_.screen() == FrontEndMenu::Screen::kOptions)
@@ -256,7 +276,10 @@ void FrontEnd::draw()
     if (menu_.screen() == FrontEndMenu::Screen::kRecords)
         facts_.recordLines = recordLines();
     facts_.replayLines = replayLines();
-    overlay_->draw(menu_, facts_, SDL_GetTicks() / 1000.0);
+    // The ships behind the player finish while the results are shown.
+    if (menu_.screen() == FrontEndMenu::Screen::kResults && facts_.results)
+        showTheField(*facts_.results);
+    overlay_->draw(menu_, facts_, seconds);
 }
 
 // The window's title says where the player is, as a desktop's task list shows it.
@@ -319,6 +342,7 @@ void FrontEnd::act(FrontEndMenu::Action action)
     case FrontEndMenu::Action::kNone:
         break;
     }
+    showTheDisplayOnlyWhileRacing();
 }
 
 void FrontEnd::changeOption(FrontEndMenu::Action action)
@@ -439,35 +463,60 @@ void FrontEnd::buildRace(int track, int ship, bool driveByComputer)
     scene->camera()->setFov(cameraFov_);
     scene->setSimulator(SimulationRegistry::construct(simulationType_));
     scene->reshape(ReshapeSize{windowWidth_, windowHeight_});
-    if (driveByComputer && !menu_.playerRaceOnScreen())
-        hideTheDisplay();
-    else
-        makeTheDisplayReadable();
+    displayHiddenAt_.reset();
+    makeTheDisplayReadable();
+    showTheDisplayOnlyWhileRacing();
     finishedAtTick_.reset();
+    finishingOrder_ = FinishingOrder{};
     if (recorder_)
         recorder_->startNewRace();
     restartTicks_();
 }
 
-// Behind the menus the race shows its world and ships alone: its lap table,
-// countdown and messages would only compete with the menu's text.
-void FrontEnd::hideTheDisplay() const
+// The display shows only on the race itself. Behind the menus the race shows
+// its world and ships alone: its lap table, countdown and messages would only
+// compete with the menu's text, and over a paused or finished race they would
+// lie under the menu's lines. It goes back where it stood among the scene's
+// objects, which draw in order.
+void FrontEnd::showTheDisplayOnlyWhileRacing()
 {
+    if (!hud)
+        return;
     std::vector<SceneNode*> objects = scene->objects();
-    objects.erase(std::remove(objects.begin(), objects.end(), hud), objects.end());
+    const auto found = std::find(objects.begin(), objects.end(), hud);
+    const bool shown = found != objects.end();
+    const bool wanted = menu_.screen() == FrontEndMenu::Screen::kRacing;
+    if (shown && !wanted) {
+        displayHiddenAt_ = std::size_t(found - objects.begin());
+        objects.erase(found);
+    } else if (!shown && wanted && displayHiddenAt_) {
+        objects.insert(objects.begin() + std::ptrdiff_t(std::min(*displayHiddenAt_, objects.size())), hud);
+    } else {
+        return;
+    }
     scene->setObjects(objects);
 }
 
 // The display's lines were placed for a 1280×1024 window; in a smaller one
 // they would run into each other, so the whole 2D layout shrinks just enough
-// for its longest texts to stay apart. The camera's own field of view is the
+// for its longest texts to stay apart, the fire key's name beside the
+// power-up line among them. The camera's own field of view is the
 // narrowest a race uses, so the finishing line is never larger than measured.
 void FrontEnd::makeTheDisplayReadable() const
 {
     if (!hud)
         return;
+    hud->setFireHint(fireHint());
     const HUDModel::LayoutExtents extents = hud->layoutExtents(cameraFov_);
     hud->setLayoutScale(HUDModel::readableLayoutScale(float(windowWidth_), float(windowHeight_), extents));
+}
+
+// The key that fires, named as the player reads it.
+std::string FrontEnd::fireHint()
+{
+    const std::vector<int32_t> keys = keyBindings().keysFor(KeyBindings::Action::fire);
+    const std::string name = keys.empty() ? std::string() : KeyNames::readableNameOf(keys.front());
+    return name.empty() ? std::string() : name + ": fire";
 }
 
 RaceResults FrontEnd::resultsOfTheRace() const
@@ -482,11 +531,50 @@ RaceResults FrontEnd::resultsOfTheRace() const
     if (!results.lapTimes.empty())
         results.bestLap = *std::min_element(results.lapTimes.begin(), results.lapTimes.end());
     results.recordLines = bestOfTheRaceLines();
+    showTheField(results);
     return results;
 }
 
+// The race's field first to last, the player at the race's own placing.
+void FrontEnd::showTheField(RaceResults& results) const
+{
+    if (!hud || hud->dateArray().empty())
+        return;
+    results.racers = finishingOrder_.racersAtTheFinish();
+    results.order = finishingOrder_.rows(hud->dateArray().front(), results.raceSeconds);
+    results.field.clear();
+    for (const FinishingRow& row : results.order)
+        results.field.push_back(fieldLine(row));
+}
+
+FieldLine FrontEnd::fieldLine(const FinishingRow& row)
+{
+    FieldLine line;
+    line.place = row.place > 0 ? formatted("%d.", row.place) : "-";
+    line.player = row.ship == FinishingRow::kPlayer;
+    line.eliminated = row.eliminated;
+    line.ship = line.player ? std::string("You, ") + Simulation::shipModel(shipNum) : computerShipName(row.ship);
+    if (row.raceSeconds)
+        line.result = formatted("%.2f s", *row.raceSeconds);
+    else
+        line.result = (row.eliminated ? "eliminated, " : "") + countOf(row.laps, "lap");
+    return line;
+}
+
+// The computer ships race two of each model: "f2 #1" and "f2 #2".
+std::string FrontEnd::computerShipName(int slot)
+{
+    if (slot < 0 || slot >= int(enemies.size()))
+        return "?";
+    const std::string& model = enemies[std::size_t(slot)]->name();
+    int number = 1;
+    for (int other = 0; other < slot; ++other)
+        number += enemies[std::size_t(other)]->name() == model;
+    return model + formatted(" #%d", number);
+}
+
 // Every track and ship the player has finished a race on, one line each,
-// the highlighted one marked, then how to watch its best race.
+// the highlighted one marked, then how the last one watched went.
 std::vector<std::string> FrontEnd::recordLines() const
 {
     std::vector<std::string> lines;
@@ -494,12 +582,13 @@ std::vector<std::string> FrontEnd::recordLines() const
         return lines;
     for (const TrackRecord& r : records_->records()) {
         const char* mark = int(lines.size()) == menu_.selectedItem() ? kHighlightMark : "";
-        lines.push_back(mark + formatted("%s with the %s: lap %.2f s, race %.2f s, best place %d, %lld races",
-                                         r.track.c_str(), r.ship.c_str(), r.bestLapSeconds, r.bestRaceSeconds,
-                                         r.bestPlacing, static_cast<long long>(r.races)));
+        const char* track = FrontEndMenu::trackTitle(indexOf(r.track, kTrackNames));
+        lines.push_back(mark + formatted("%s with the %s: lap %.2f s, race %.2f s, best place %d, ", track,
+                                         r.ship.c_str(), r.bestLapSeconds, r.bestRaceSeconds, r.bestPlacing) +
+                        countOf(static_cast<long long>(r.races), "race"));
     }
-    if (!lines.empty())
-        lines.push_back(recordsMessage_.empty() ? kWatchHint : recordsMessage_);
+    if (!lines.empty() && !recordsMessage_.empty())
+        lines.push_back(recordsMessage_);
     return lines;
 }
 

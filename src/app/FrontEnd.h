@@ -85,11 +85,15 @@ public:
     int32_t tickFactor() const;
     // Draws the screen over the rendered scene.
     void draw();
+    // The same, the ship screen's model turned as it is `seconds` after the start.
+    void draw(double seconds);
 
     // The menu's state, for the tests.
     const FrontEndMenu& menu() const { return menu_; }
+    // The results screen's facts once the player's race has been finished, for the tests.
+    const std::optional<RaceResults>& results() const { return facts_.results; }
     // The Records screen's lines: one per record, the highlighted one marked,
-    // then how to watch its best race or how the last one watched went.
+    // then how the last one watched went, if one was.
     std::vector<std::string> recordLines() const;
     // The lines over a watched replay: "REPLAY", its driver, the keys that
     // speed it up and, once its last recorded tick has run, how it went;
@@ -108,11 +112,16 @@ private:
     void showGhost();
     static Simulation* currentRace();
     void buildRace(int track, int ship, bool driveByComputer);
-    void hideTheDisplay() const;
+    void showTheDisplayOnlyWhileRacing();
     void makeTheDisplayReadable() const;
+    static std::string fireHint();
     void nameTheWindow();
     static std::string windowCaption(FrontEndMenu::Screen screen);
     RaceResults resultsOfTheRace() const;
+    void followTheField();
+    void showTheField(RaceResults& results) const;
+    static FieldLine fieldLine(const FinishingRow& row);
+    static std::string computerShipName(int slot);
     std::vector<std::string> bestOfTheRaceLines() const;
     static std::optional<FrontEndMenu::Key> menuKey(int32_t key);
 
@@ -126,6 +135,8 @@ private:
     FrontEndFacts facts_;
     std::unique_ptr<FrontEndOverlay> overlay_;
     std::optional<int32_t> finishedAtTick_;
+    FinishingOrder finishingOrder_;  // the race on screen's field, for its results
+    std::optional<std::size_t> displayHiddenAt_;  // where the race's display stood among the scene's objects
     std::string caption_;  // the window's title as last set
     const RecordsStore* records_ = nullptr;
     RaceRecorder* recorder_ = nullptr;

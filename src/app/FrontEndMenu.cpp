@@ -1,5 +1,7 @@
 #include "app/FrontEndMenu.h"
 
+#include <array>
+
 namespace {
 
 const std::vector<std::string> kTitleItems = {"Race", "Records", "Options", "Quit"};
@@ -9,10 +11,21 @@ const std::vector<std::string> kOptionItems = {
     "Throttle key",   "Left key",         "Right key",          "Fire key",        "Gamepad throttle button",
     "Gamepad fire button", "Gamepad start button", "Ghost"};
 
+// In the order of the tracks: the first climbs a hill and winds back down
+// through a hairpin, the second sweeps past the windmills, the third coils
+// round a dark valley.
+constexpr std::array<const char*, FrontEndMenu::kTracks> kTrackTitles = {"Hairpin Hill", "Windmill Run",
+                                                                       "Serpent Valley"};
+
 enum TitleItem { kRaceItem, kRecordsItem, kOptionsItem, kQuitItem };
 enum PauseItem { kResumeItem, kRestartItem, kQuitToMenuItem, kQuitGameItem };
 
 }  // namespace
+
+const char* FrontEndMenu::trackTitle(int track)
+{
+    return track >= 0 && track < kTracks ? kTrackTitles[std::size_t(track)] : "?";
+}
 
 int FrontEndMenu::cycled(int value, int step, int count)
 {

@@ -35,6 +35,10 @@ public:
     static constexpr int kTracks = int(kTrackCount);
     static constexpr int kShips = int(kShipModelCount);
 
+    // The name a player knows track `track` (0..kTracks−1) by: "Hairpin
+    // Hill", "Windmill Run", "Serpent Valley"; the files keep calling them
+    // track1 to track3.
+    static const char* trackTitle(int track);
     // One step left or right through `count` choices, round at either end.
     static int cycled(int value, int step, int count);
 

@@ -4,6 +4,7 @@
 #include "engine/Octree.h"
 #include "engine/ResourceLoaders.h"
 #include "game/Simulation.h"
+#include "platform/DrawnTexts.h"
 #include "platform/Fatal.h"
 #include "platform/Formatted.h"
 #include "platform/ResourceDirectory.h"
@@ -39,6 +40,16 @@ constexpr float kHintAboveBottom = 40.0f;
 // smaller ones under it, design pixels.
 constexpr float kReplayFirstBelowTop = 50.0f;
 constexpr float kReplayRowSpacing = 30.0f;
+// A long table's rows close up so that the lowest stays this high above the
+// bottom, clear of the hint.
+constexpr float kLowestRowAboveBottom = 80.0f;
+// The results: the player's own race centred at this share of the width; the
+// field's places end at this share, their names start a gap after them and
+// their times end this far from the right edge (design pixels).
+constexpr float kOwnRaceColumn = 0.27f;
+constexpr float kFieldPlaceRight = 0.56f;
+constexpr float kFieldColumnGap = 16.0f;
+constexpr float kFieldRightMargin = 40.0f;
 // The track's map, design pixels square, its top this far below the top.
 constexpr float kMapSize = 360.0f;
 constexpr float kMapBelowTop = 170.0f;
@@ -72,7 +83,7 @@ constexpr FrontEndOverlay::Colour kHintColour{0.7f, 0.7f, 0.7f};
 
 const char* const kGameName = "HOVERLINE";
 
-std::string screenHint(FrontEndMenu::Screen screen)
+std::string screenHint(FrontEndMenu::Screen screen, const FrontEndFacts& facts)
 {
     switch (screen) {
     case FrontEndMenu::Screen::kTitle:
@@ -86,6 +97,10 @@ std::string screenHint(FrontEndMenu::Screen screen)
         return "Up/Down choose   Left/Right change   Return set a key   Escape back";
     case FrontEndMenu::Screen::kResults:
         return "Return race again   Escape menu";
+    case FrontEndMenu::Screen::kRecords:
+        if (!facts.recordLines.empty())
+            return "Up/Down choose   Return watch its best race   Escape back";
+        return "Return or Escape back";
     default:
         return "Return or Escape back";
     }
@@ -162,7 +177,7 @@ void FrontEndOverlay::draw(const FrontEndMenu& menu, const FrontEndFacts& facts,
     // A word from the options screen (waiting for a key, a key refused) takes
     // the hint's place.
     const bool optionWord = screen == FrontEndMenu::Screen::kOptions && !facts.optionMessage.empty();
-    drawHint(optionWord ? facts.optionMessage : screenHint(screen));
+    drawHint(optionWord ? facts.optionMessage : screenHint(screen, facts));
     end2D();
     if (screen == FrontEndMenu::Screen::kShipChoice)
         drawShipOnPlinth(menu.ship(), seconds);
@@ -217,7 +232,7 @@ void FrontEndOverlay::drawTrackChoice(const FrontEndMenu& menu, const FrontEndFa
     drawCentred("Choose a track", Size::kMedium, width_ / 2.0f, height_ - 80.0f * unit(),
                 kTitleColour);
     drawMap(track);
-    const std::string name = Simulation::trackName(track);
+    const std::string name = FrontEndMenu::trackTitle(track);
     drawCentred("< " + name + " >", Size::kMedium, width_ / 2.0f, 150.0f * unit(), kChosen);
     drawCentred(formatted("lap %.0f units", facts.lapLengths[std::size_t(track)]), Size::kSmall, width_ / 2.0f,
                 105.0f * unit(), kPlain);
@@ -249,10 +264,14 @@ void FrontEndOverlay::drawLines(const std::string& heading, const std::vector<st
 {
     drawCentred(heading, Size::kLarge, width_ / 2.0f, height_ - kHeadingBelowTop * unit(),
                 kTitleColour);
-    float y = height_ - (kFirstRowBelowTop - kTableRowSpacing) * unit();
+    const float firstRow = kFirstRowBelowTop - kTableRowSpacing;
+    const float room = kDesignHeight - kLowestRowAboveBottom - firstRow;
+    const float spacing =
+        lines.size() > 1 ? std::min(kTableRowSpacing, room / float(lines.size() - 1)) : kTableRowSpacing;
+    float y = height_ - firstRow * unit();
     for (const std::string& line : lines) {
         drawCentred(line, Size::kSmall, width_ / 2.0f, y, kPlain);
-        y -= kTableRowSpacing * unit();
+        y -= spacing * unit();
     }
 }
 
@@ -263,18 +282,45 @@ void FrontEndOverlay::drawPause(const FrontEndMenu& menu) const
     drawMenu(menu, height_ - kFirstRowBelowTop * unit());
 }
 
+// The player's own race on the left, the whole field on the right.
 void FrontEndOverlay::drawResults(const FrontEndFacts& facts) const
 {
     if (!facts.results)
         return;
     const RaceResults& results = *facts.results;
+    const int racers = results.racers > 0 ? results.racers : int(results.field.size());
+    drawCentred(formatted("Finished %d of %d", results.placing, racers), Size::kLarge, width_ / 2.0f,
+                height_ - kHeadingBelowTop * unit(), kTitleColour);
     std::vector<std::string> lines;
     for (std::size_t lap = 0; lap < results.lapTimes.size(); ++lap)
         lines.push_back(formatted("Lap %zu: %.2f s", lap + 1, results.lapTimes[lap]));
     lines.push_back(formatted("Race: %.2f s", results.raceSeconds));
     lines.push_back(formatted("Best lap: %.2f s", results.bestLap));
+    if (!results.recordLines.empty())
+        lines.emplace_back();
     lines.insert(lines.end(), results.recordLines.begin(), results.recordLines.end());
-    drawLines(formatted("Finished %d of 9", results.placing), lines);
+    const float top = height_ - (kFirstRowBelowTop - kTableRowSpacing) * unit();
+    const float ownColumn = results.field.empty() ? width_ / 2.0f : width_ * kOwnRaceColumn;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        drawCentred(lines[i], Size::kSmall, ownColumn, top - float(i) * kTableRowSpacing * unit(), kPlain);
+    drawField(results.field, top);
+}
+
+// One row per ship: its place, its name and its race time or laps, the
+// player's row highlighted and the ships taken out dimmed.
+void FrontEndOverlay::drawField(const std::vector<FieldLine>& field, float top) const
+{
+    const float placeRight = width_ * kFieldPlaceRight;
+    const float nameLeft = placeRight + kFieldColumnGap * unit();
+    const float resultRight = width_ - kFieldRightMargin * unit();
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const FieldLine& line = field[i];
+        const Colour& colour = line.player ? kChosen : line.eliminated ? kHintColour : kPlain;
+        const float y = top - float(i) * kTableRowSpacing * unit();
+        drawAligned(line.place, Size::kSmall, Align::kRight, placeRight, y, colour);
+        drawAligned(line.ship, Size::kSmall, Align::kLeft, nameLeft, y, colour);
+        drawAligned(line.result, Size::kSmall, Align::kRight, resultRight, y, colour);
+    }
 }
 
 void FrontEndOverlay::drawMenu(const FrontEndMenu& menu, float top) const
@@ -326,11 +372,21 @@ void FrontEndOverlay::drawReplayLines(const std::vector<std::string>& lines) con
 
 void FrontEndOverlay::drawCentred(const std::string& text, Size size, float centreX, float y, Colour colour) const
 {
+    drawAligned(text, size, Align::kCentre, centreX, y, colour);
+}
+
+void FrontEndOverlay::drawAligned(const std::string& text, Size size, Align align, float x, float y,
+                                  Colour colour) const
+{
+    if (!DrawnTexts::drawNext(text))
+        return;
     FTTextureFont& face = font(size);
     float llx = 0, lly = 0, llz = 0, urx = 0, ury = 0, urz = 0;
     face.BBox(text.c_str(), llx, lly, llz, urx, ury, urz);
+    const float inkWidth = urx - llx;
+    const float left = align == Align::kLeft ? x : align == Align::kRight ? x - urx : x - inkWidth / 2.0f;
     glPushMatrix();
-    glTranslatef(std::floor(centreX - (urx - llx) / 2.0f), std::floor(y), 0.0f);
+    glTranslatef(std::floor(left), std::floor(y), 0.0f);
     glEnable(GL_TEXTURE_2D);
     glColor4f(colour.red, colour.green, colour.blue, 1.0f);
     face.Render(text.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FrontEndMenu.h"
+#include "game/FinishingOrder.h"
 #include "platform/GLEntryPoints.h"
 
 #include <array>
@@ -12,6 +13,15 @@
 class FTTextureFont;  // FTGL's texture font, which ftgl.h also names FTGLTextureFont
 class Octree;
 
+// One ship's line in the results' table, as shown.
+struct FieldLine {
+    std::string place;        // "1.", or "-" for a ship taken out of the race
+    std::string ship;         // "You, ekiben" or "f2 #1"
+    std::string result;       // "95.10 s", "2 laps", "eliminated, 1 lap"
+    bool player = false;      // the player's own line, highlighted
+    bool eliminated = false;  // taken out before it finished
+};
+
 // How a finished race went, for the results screen.
 struct RaceResults {
     int placing = 0;               // 1 = won
@@ -19,6 +29,9 @@ struct RaceResults {
     double raceSeconds = 0.0;      // the laps together
     double bestLap = 0.0;          // the fastest of them, seconds
     std::vector<std::string> recordLines;  // the player's best on this track with this ship
+    int racers = 0;                         // the player and the ships still racing at its finish
+    std::vector<FinishingRow> order;        // the whole field, first to last
+    std::vector<FieldLine> field;           // the same as the table shows it
 };
 
 // What the screens show besides the menu itself.
@@ -56,6 +69,8 @@ public:
 
 private:
     enum class Size { kLarge, kMedium, kSmall };
+    // Which of a text's ends, or its middle, stands at the x it is drawn at.
+    enum class Align { kLeft, kCentre, kRight };
 
     void begin2D() const;
     void end2D() const;
@@ -67,6 +82,7 @@ private:
     void drawPause(const FrontEndMenu& menu) const;
     void drawOptions(const FrontEndMenu& menu, const FrontEndFacts& facts) const;
     void drawResults(const FrontEndFacts& facts) const;
+    void drawField(const std::vector<FieldLine>& field, float top) const;
     void drawMenu(const FrontEndMenu& menu, float top) const;
     void drawList(const std::vector<std::string>& lines, int chosen, float top, Size size, float spacing) const;
     void drawHint(const std::string& hint) const;
@@ -75,6 +91,8 @@ private:
     void drawShipOnPlinth(int ship, double seconds) const;
     // Draws `text` centred on x = centreX with its baseline at y.
     void drawCentred(const std::string& text, Size size, float centreX, float y, Colour colour) const;
+    // Draws `text` with its baseline at y, aligned on x as `align` says.
+    void drawAligned(const std::string& text, Size size, Align align, float x, float y, Colour colour) const;
     FTTextureFont& font(Size size) const;
     float unit() const;
 

@@ -21,6 +21,9 @@ const std::array<OptionsEditor::WindowSize, 6> kWindowSizes = {
 // Without a setting, SDL_mixer plays at its full volume.
 constexpr int32_t kUnsetVolume = SettingsStore::kLoudestVolume;
 constexpr const char* kNextStart = " (from the next start)";
+// Without a size of the player's own the window takes the size the game was
+// installed with, or the desktop's.
+constexpr const char* kStandardWindowSize = "the game's standard size";
 
 using Option = OptionsEditor::Option;
 
@@ -52,8 +55,8 @@ OptionsEditor::OptionsEditor(SettingsStore& settings, Gamepad* gamepad) : store_
 std::vector<std::string> OptionsEditor::lines() const
 {
     const Settings& s = store_.settings();
-    const std::string size =
-        s.windowSize ? formatted("%dx%d", s.windowSize->width, s.windowSize->height) : std::string("as resolution.txt");
+    const std::string size = s.windowSize ? formatted("%dx%d", s.windowSize->width, s.windowSize->height)
+                                          : std::string(kStandardWindowSize);
     return {
         formatted("Effects volume: %d", s.effectsVolume.value_or(kUnsetVolume)),
         "Graphics quality: " + s.quality.value_or(renderQualityName(kDefaultQuality)) + kNextStart,
@@ -136,7 +139,8 @@ std::optional<std::string> OptionsEditor::bind(KeyBindings::Action action, int32
     for (const KeyBindings::Action other : KeyBindings::kActions) {
         const std::vector<int32_t> keys = s.keys.keysFor(other);
         if (other != action && std::find(keys.begin(), keys.end(), key) != keys.end())
-            return formatted("\"%s\" already drives %s", name.c_str(), KeyBindings::nameOf(other));
+            return formatted("\"%s\" already drives %s", KeyNames::readableNameOf(key).c_str(),
+                             KeyBindings::nameOf(other));
     }
     s.keys.bind(action, key);
     store_.change(s);
@@ -210,6 +214,6 @@ std::string OptionsEditor::keysText(KeyBindings::Action action) const
 {
     std::string text;
     for (const int32_t key : store_.settings().keys.keysFor(action))
-        text += (text.empty() ? "" : ", ") + KeyNames::nameOf(key);
+        text += (text.empty() ? "" : ", ") + KeyNames::readableNameOf(key);
     return text;
 }

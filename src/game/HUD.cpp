@@ -7,6 +7,7 @@
 #include "game/Enemyship.h"
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
+#include "platform/DrawnTexts.h"
 #include "platform/Fatal.h"
 #include "platform/GLEntryPoints.h"
 #include "platform/MessageSlot.h"
@@ -51,6 +52,8 @@ constexpr float kLapRowsBelowTop[] = {kTopLineBelowTop, 140.0f, 200.0f, 260.0f};
 constexpr float kPositionLeftOfRight = 310.0f;
 constexpr float kSpeedLeftOfRight = 370.0f;
 constexpr float kFrameRateLeftOfCentre = 100.0f;
+// The fire key's hint stands a lap table's line above the power-up line.
+constexpr float kFireHintAbovePowerup = 70.0f;
 
 // Display speed per unit of exhaust size; the exhaust grows with the ship's
 // horizontal speed, so this turns world units per tick into the shown number.
@@ -97,6 +100,7 @@ constexpr const char* kPowerupTexts[] = {
     "SPEEDUP available!",         // kSpeedup
 };
 constexpr int kPowerupTypes = int(sizeof kPowerupTexts / sizeof kPowerupTexts[0]);
+
 
 // The module's fonts, replaced by every display that is built.
 std::unique_ptr<FTGLTextureFont> font;   // the face of 2D text
@@ -264,6 +268,8 @@ std::array<float, 4> separations(const HUDModel::LayoutBox& a, const HUDModel::L
 // Centres `text` on the view axis at eye-space depth `z` and draws it extruded.
 void drawExtruded(const std::string& text, float z)
 {
+    if (!DrawnTexts::drawNext(text))
+        return;
     float llx, lly, llz, urx, ury, urz;
     font3d->BBox(text.c_str(), llx, lly, llz, urx, ury, urz);
     glTranslatef(-urx / 2.0f, -ury / 2.0f, z);
@@ -302,6 +308,11 @@ WindowPoint speedPoint(float windowWidth)
 WindowPoint powerupPoint()
 {
     return windowPoint(kLeftMargin, kBottomMargin);
+}
+
+WindowPoint fireHintPoint()
+{
+    return windowPoint(kLeftMargin, kBottomMargin + kFireHintAbovePowerup);
 }
 
 WindowPoint frameRatePoint(float windowWidth, float windowHeight)
@@ -423,6 +434,13 @@ std::optional<std::string> powerupText(bool hasPowerup, WeaponType type)
     return std::string(kPowerupTexts[type]);
 }
 
+std::optional<std::string> fireHintText(bool hasPowerup, const std::string& fireHint)
+{
+    if (!hasPowerup || fireHint.empty())
+        return std::nullopt;
+    return fireHint;
+}
+
 std::optional<std::string> frameRateText(bool displayFPS, float fps)
 {
     if (!displayFPS)
@@ -516,6 +534,7 @@ void HUD::renderNode()
     drawPosition(standing.placing, layoutWidth, layoutHeight);
     drawAt(HUDModel::speedText(standing.round, standing.fireSize), HUDModel::speedPoint(layoutWidth));
     drawAt(HUDModel::powerupText(standing.hasPowerup, standing.powerupType), HUDModel::powerupPoint());
+    drawAt(HUDModel::fireHintText(standing.hasPowerup, fireHint_), HUDModel::fireHintPoint());
     drawAt(HUDModel::frameRateText(globalPrefs.displayFPS, fps), HUDModel::frameRatePoint(layoutWidth, layoutHeight));
     drawMessage(layoutWidth, layoutHeight);
     end2D();
@@ -543,6 +562,12 @@ HUDModel::LayoutExtents HUD::layoutExtents(float fovDegrees) const
     e.frameRate = flatExtent(*HUDModel::frameRateText(true, kLongestFrameRate));
     e.speed = flatExtent(*HUDModel::speedText(1, float(kLongestSpeed / kSpeedPerFireSize)));
     e.powerup = flatExtentOfAll(kPowerupTexts);
+    if (!fireHint_.empty()) {
+        HUDModel::TextExtent hint = flatExtent(fireHint_);
+        hint.bottom += kFireHintAbovePowerup;
+        hint.top += kFireHintAbovePowerup;
+        e.powerup = HUDModel::unite(e.powerup, hint);
+    }
     e.message = HUDModel::centredMessageExtent(flatExtent(kSampleMessages[0]));
     for (const char* message : kSampleMessages)
         e.message = HUDModel::unite(e.message, HUDModel::centredMessageExtent(flatExtent(message)));
@@ -620,6 +645,8 @@ void HUD::drawCountdownFrame()
 
 void renderString(const std::string& string, uint16_t pos_x, uint16_t pos_y)
 {
+    if (!DrawnTexts::drawNext(string))
+        return;
     glLoadIdentity();
     glTranslatef(pos_x, pos_y, 0.0f);
     glColor3b(kTextFace, kTextFace, kTextFace);

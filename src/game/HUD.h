@@ -46,6 +46,8 @@ WindowPoint positionPoint(float windowWidth, float windowHeight);
 WindowPoint speedPoint(float windowWidth);
 // The power-up line, bottom left.
 WindowPoint powerupPoint();
+// The fire key's hint, a line above the power-up line.
+WindowPoint fireHintPoint();
 // The frame-rate line, top centre.
 WindowPoint frameRatePoint(float windowWidth, float windowHeight);
 // A message of the given measured extent, centred in the window.
@@ -66,7 +68,7 @@ struct LayoutExtents {
     TextExtent position;    // "Pos 9 of 9"
     TextExtent frameRate;   // "FPS: 999.9"
     TextExtent speed;       // "Speed: 999.9"
-    TextExtent powerup;     // every power-up line together
+    TextExtent powerup;     // every power-up line together, and the fire key's hint above them
     TextExtent message;     // the race's messages, relative to the window's centre
     float finishAbove;      // top of the finishing line above the centre / window height
     float finishBelow;      // bottom of the finishing line below the centre / window height
@@ -114,6 +116,9 @@ std::string positionText(int16_t placing, int16_t enemyCount);
 std::optional<std::string> speedText(int16_t round, float fireSize);
 // The held power-up's line; nothing without one or for a type outside 0..6.
 std::optional<std::string> powerupText(bool hasPowerup, WeaponType type);
+// How to fire the held power-up (`fireHint`, "Space: fire"): only with one
+// held, and nothing for an empty hint.
+std::optional<std::string> fireHintText(bool hasPowerup, const std::string& fireHint);
 // The frame rate, only while its display is switched on.
 std::optional<std::string> frameRateText(bool displayFPS, float fps);
 // The slot's text while it is younger than a second; nothing without a slot.
@@ -165,6 +170,9 @@ public:
     void setLayoutScale(float scale);
     // The scale of the 2D lines, 1 unless set.
     float layoutScale() const { return layoutScale_; }
+    // Says just above the power-up line how to fire it ("Space: fire"); empty,
+    // the default, leaves the display as specified. Measured by layoutExtents.
+    void setFireHint(std::string hint) { fireHint_ = std::move(hint); }
     // The worst-case texts measured with this display's fonts, the finishing
     // line as the camera shows it with a vertical field of view of `fovDegrees`.
     HUDModel::LayoutExtents layoutExtents(float fovDegrees) const;
@@ -200,6 +208,7 @@ private:
     int16_t enemyCount_ = 0;
     int16_t endsieg_ = 0;
     float layoutScale_ = 1.0f;
+    std::string fireHint_;
 };
 
 // Draws `string` with its lower-left corner at the window point (pos_x, pos_y):

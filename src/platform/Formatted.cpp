@@ -17,3 +17,8 @@ std::string formatted(const char* format, ...)
     va_end(arguments);
     return text.data();
 }
+
+std::string countOf(long long count, const char* noun)
+{
+    return formatted("%lld %s%s", count, noun, count == 1 ? "" : "s");
+}

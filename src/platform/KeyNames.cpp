@@ -38,6 +38,17 @@ constexpr NamedKey kNamedKeys[] = {
     {SDLK_POWER, "power"}, {SDLK_EURO, "euro"}, {SDLK_UNDO, "undo"},
 };
 
+// Keys whose stored name says too little, or says it the way a program would.
+constexpr NamedKey kReadableNames[] = {
+    {SDLK_UP, "Up arrow"}, {SDLK_DOWN, "Down arrow"}, {SDLK_LEFT, "Left arrow"}, {SDLK_RIGHT, "Right arrow"},
+    {SDLK_KP_ENTER, "keypad Enter"}, {SDLK_KP_EQUALS, "keypad ="}, {SDLK_NUMLOCK, "Num Lock"},
+    {SDLK_MODE, "AltGr"}, {SDLK_SYSREQ, "SysRq"},
+};
+// The keypad's keys are stored as "[8]", shown as "keypad 8".
+constexpr char kKeypadOpen = '[';
+constexpr const char* kKeypadWord = "keypad ";
+constexpr const char* kInternationalWords = "international key ";
+
 // The international keys are "world 0" to "world 95".
 constexpr std::string_view kWorldPrefix = "world ";
 constexpr int32_t kWorldKeyCount = SDLK_WORLD_95 - SDLK_WORLD_0 + 1;
@@ -48,6 +59,15 @@ std::string lowerCase(std::string_view text)
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return lower;
+}
+
+// Each word's first letter in capitals: "page up" is shown "Page Up".
+std::string capitalised(std::string text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i == 0 || text[i - 1] == ' ')
+            text[i] = char(std::toupper(static_cast<unsigned char>(text[i])));
+    return text;
 }
 
 }  // namespace
@@ -77,4 +97,17 @@ std::string KeyNames::nameOf(int32_t key)
         if (key == named.key)
             return named.name;
     return {};
+}
+
+std::string KeyNames::readableNameOf(int32_t key)
+{
+    for (const NamedKey& named : kReadableNames)
+        if (key == named.key)
+            return named.name;
+    const std::string name = nameOf(key);
+    if (key >= SDLK_WORLD_0 && key <= SDLK_WORLD_95)
+        return kInternationalWords + std::to_string(key - SDLK_WORLD_0);
+    if (name.size() == 3 && name.front() == kKeypadOpen)
+        return kKeypadWord + name.substr(1, 1);
+    return capitalised(name);
 }

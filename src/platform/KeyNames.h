@@ -16,4 +16,8 @@ public:
     static std::optional<int32_t> keyNamed(std::string_view name);
     // The name of an SDL key symbol, empty for a symbol without one.
     static std::string nameOf(int32_t key);
+    // The name a player reads on screen: "W", "Space", "Up arrow", "keypad 8",
+    // "Left Ctrl"; empty for a symbol without a name. The settings file keeps
+    // the names above.
+    static std::string readableNameOf(int32_t key);
 };

@@ -7,6 +7,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/Scene.h"
+#include "game/Enemyship.h"
 #include "game/HUD.h"
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -93,10 +95,12 @@ TEST_F(FrontEndGLTest, EachRaceStartsAfreshAndTheAttractRaceShowsNoDisplay)
     tick(200);
     press(SDLK_ESCAPE);
     EXPECT_FALSE(frontEnd.ticksRun());
+    EXPECT_FALSE(displayShown()) << "the pause menu's lines over the race, not under its display";
     tick(50);
     EXPECT_EQ(frame, 200);
     press(SDLK_ESCAPE);
     EXPECT_TRUE(frontEnd.ticksRun());
+    EXPECT_TRUE(displayShown()) << "back with the race";
     EXPECT_EQ(tickRestarts_, restartsBefore + 2) << "the paused time is not made up for";
     tick();
     EXPECT_EQ(frame, 201);
@@ -114,6 +118,8 @@ TEST_F(FrontEndGLTest, TheRecordsScreenListsTheRecordsFile)
     press(SDLK_DOWN);
     press(SDLK_RETURN);
     ASSERT_EQ(frontEnd_->menu().screen(), FrontEndMenu::Screen::kRecords);
+    EXPECT_EQ(frontEnd_->recordLines(),
+              std::vector<std::string>{"> Windmill Run with the hoverbug: lap 31.50 s, race 96.25 s, best place 2, 3 races"});
     const Screenshot one = drawn();
     int differing = 0;
     for (std::size_t i = 0; i < one.pixels.size(); i += 4)
@@ -140,6 +146,73 @@ TEST_F(FrontEndGLTest, AFinishedRaceShowsItsResultsAndReturnRacesItAgain)
     EXPECT_EQ(frame, 0);
     EXPECT_EQ(trackNum, 0);
     EXPECT_EQ(shipNum, 0);
+}
+
+// A computer ship taken out in the second lap: the results say the place and
+// the count of racers the display said at the finish, and list all nine ships
+// first to last with the player at the race's own placing.
+TEST_F(FrontEndGLTest, TheResultsListTheWholeFieldAtTheRacesOwnPlacing)
+{
+    FrontEnd& frontEnd = started(true);
+    for (int k = 0; k < 3; ++k)
+        press(SDLK_RETURN);
+    const Simulation* race = dynamic_cast<const Simulation*>(scene->simulator());
+    ASSERT_NE(race, nullptr);
+    constexpr std::size_t kTakenOut = 5;
+    std::optional<int16_t> placing, racersShown;
+    for (int t = 0; t < 12000 && frontEnd.menu().screen() == FrontEndMenu::Screen::kRacing; ++t) {
+        if (ship->round() == 2 && enemies[kTakenOut]->enabled())
+            enemies[kTakenOut]->setEnabled(false);  // as a plasma bolt does
+        tick();
+        if (!placing && race->isFinished()) {
+            placing = race->placing();
+            racersShown = hud->enemyCount();
+        }
+    }
+    ASSERT_EQ(frontEnd.menu().screen(), FrontEndMenu::Screen::kResults);
+    EXPECT_FALSE(displayShown()) << "neither the display's lines nor the finishing text under the table";
+    ASSERT_TRUE(placing.has_value());
+    const std::optional<RaceResults>& results = frontEnd.results();
+    ASSERT_TRUE(results.has_value());
+    EXPECT_EQ(results->placing, *placing);
+    EXPECT_EQ(results->racers, *racersShown) << "\"Finished P of N\" counts as the display did";
+    EXPECT_LE(results->racers, 8) << "one ship was taken out";
+
+    ASSERT_EQ(results->order.size(), 9u) << "the whole field";
+    ASSERT_EQ(results->field.size(), 9u);
+    const auto player = std::find_if(results->order.begin(), results->order.end(),
+                                     [](const FinishingRow& row) { return row.ship == FinishingRow::kPlayer; });
+    ASSERT_NE(player, results->order.end());
+    EXPECT_EQ(player - results->order.begin(), *placing - 1) << "as many ships above as the race counted ahead";
+    EXPECT_EQ(player->place, *placing);
+    EXPECT_TRUE(results->field[std::size_t(*placing - 1)].player) << "the player's line is highlighted";
+    int expectedPlace = 1;
+    bool outSeen = false;
+    for (std::size_t i = 0; i < results->order.size(); ++i) {
+        const FinishingRow& row = results->order[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + results->field[i].place + " " + results->field[i].ship + " " +
+                     results->field[i].result);
+        if (row.eliminated) {
+            outSeen = true;
+            EXPECT_EQ(row.place, 0);
+            EXPECT_EQ(results->field[i].place, "-");
+            EXPECT_EQ(results->field[i].result.rfind("eliminated, ", 0), 0u);
+            continue;
+        }
+        EXPECT_FALSE(outSeen) << "the ships taken out come last";
+        EXPECT_EQ(row.place, expectedPlace++);
+        if (int(i) < *placing - 1) {
+            ASSERT_TRUE(row.raceSeconds.has_value()) << "a ship ahead has finished";
+            EXPECT_LE(*row.raceSeconds, results->raceSeconds + 1e-9);
+        } else if (row.raceSeconds && row.ship != FinishingRow::kPlayer) {
+            EXPECT_GE(*row.raceSeconds, results->raceSeconds - 1e-9);
+        }
+    }
+    const auto takenOut = std::find_if(results->order.begin(), results->order.end(),
+                                       [](const FinishingRow& row) { return row.ship == int(kTakenOut); });
+    ASSERT_NE(takenOut, results->order.end());
+    EXPECT_TRUE(takenOut->eliminated);
+    EXPECT_EQ(takenOut->laps, 1) << "taken out on its second lap: one lap done";
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST_F(FrontEndOverlayGLTest, ResultsListTheRaceAndTheRaceItselfIsLeftClear)
 
     menu.raceFinished();
     FrontEndFacts facts;
-    facts.results = RaceResults{3, {32.5, 31.25, 31.0}, 94.75, 31.0, {}};
+    facts.results = RaceResults{3, {32.5, 31.25, 31.0}, 94.75, 31.0, {}, 9, {}, {}};
     const Screenshot results = drawn(menu, facts);
     keepForAPerson(results, "frontend-results");
     FrontEndFacts twoLaps = facts;

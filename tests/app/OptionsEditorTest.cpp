@@ -50,7 +50,7 @@ TEST_F(OptionsEditorTest, StepsAndTogglesEachOptionAndSavesAtOnce)
     editor.step(int(Option::kQuality), -1);
     EXPECT_EQ(store.settings().quality, "low") << "round from the first to the last";
 
-    EXPECT_EQ(line(Option::kWindowSize), "Window size: as resolution.txt (from the next start)");
+    EXPECT_EQ(line(Option::kWindowSize), "Window size: the game's standard size (from the next start)");
     editor.step(int(Option::kWindowSize), 1);
     editor.step(int(Option::kWindowSize), 1);
     EXPECT_EQ(saved()["window"]["width"], 800);
@@ -69,11 +69,11 @@ TEST_F(OptionsEditorTest, StepsAndTogglesEachOptionAndSavesAtOnce)
 
 TEST_F(OptionsEditorTest, AKeyOptionBindsTheNextKeyAndRefusesKeysThatCannotDriveThatWay)
 {
-    EXPECT_EQ(line(Option::kThrottleKey), "Throttle key: up, [8]");
+    EXPECT_EQ(line(Option::kThrottleKey), "Throttle key: Up arrow, keypad 8");
     const auto action = editor.choose(int(Option::kThrottleKey));
     ASSERT_EQ(action, KeyBindings::Action::throttle);
     EXPECT_EQ(editor.bind(*action, SDLK_w), std::nullopt);
-    EXPECT_EQ(line(Option::kThrottleKey), "Throttle key: w");
+    EXPECT_EQ(line(Option::kThrottleKey), "Throttle key: W");
     EXPECT_EQ(saved()["keys"]["throttle"], "w");
 
     // The binding drives at once: w throttles, the up arrow no longer does.
@@ -96,7 +96,7 @@ TEST_F(OptionsEditorTest, AKeyOptionBindsTheNextKeyAndRefusesKeysThatCannotDrive
         EXPECT_TRUE(refusal.has_value()) << r.why;
         EXPECT_EQ(saved()["keys"]["throttle"], "w") << r.why;
     }
-    EXPECT_EQ(*editor.bind(KeyBindings::Action::fire, SDLK_w), "\"w\" already drives throttle");
+    EXPECT_EQ(*editor.bind(KeyBindings::Action::fire, SDLK_w), "\"W\" already drives throttle");
     EXPECT_EQ(editor.bind(KeyBindings::Action::throttle, SDLK_w), std::nullopt) << "its own key again";
 }
 

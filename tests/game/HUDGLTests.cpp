@@ -19,6 +19,7 @@
 #include "platform/SoundPlayer.h"
 #include "platform/WallClock.h"
 #include "support/GLQueries.h"
+#include "support/PixelBoxes.h"
 #include "support/PngFixtures.h"
 #include "support/TempResourceDirectory.h"
 
@@ -73,31 +74,11 @@ constexpr double kPi = 3.14159265358979323846;
 
 // ------------------------------------------------------------ pixels
 
-// A window rectangle [x0, x1) × [y0, y1), y up from the bottom row.
-struct Rect {
-    int x0, y0, x1, y1;
-};
-
-// The bounding box of the pixels found, and how many there were.
-struct Extent {
-    int minX = std::numeric_limits<int>::max(), minY = std::numeric_limits<int>::max(), maxX = -1, maxY = -1;
-    int count = 0;
-
-    void add(int x, int y)
-    {
-        minX = std::min(minX, x), maxX = std::max(maxX, x);
-        minY = std::min(minY, y), maxY = std::max(maxY, y);
-        ++count;
-    }
-    bool empty() const { return count == 0; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Extent& e)
-{
-    if (e.empty())
-        return out << "nothing";
-    return out << e.count << " pixels in x " << e.minX << ".." << e.maxX << ", y " << e.minY << ".." << e.maxY;
-}
+using PixelBoxes::changedBetween;
+using PixelBoxes::clearOfEachOther;
+using PixelBoxes::Extent;
+using PixelBoxes::pixelAt;
+using PixelBoxes::Rect;
 
 // The pixels begin at the anchor column `x`, after the first glyph's bearing.
 bool startsAt(const Extent& e, int x)
@@ -105,20 +86,10 @@ bool startsAt(const Extent& e, int x)
     return e.minX >= x && e.minX <= x + kMaxSideBearing;
 }
 
-const uint8_t* pixelAt(const Screenshot& shot, int x, int y)
-{
-    return &shot.pixels[(std::size_t(y) * std::size_t(shot.width) + std::size_t(x)) * 4];
-}
-
 bool drawn(const Screenshot& shot, int x, int y)
 {
     const uint8_t* p = pixelAt(shot, x, y);
     return p[0] > kDrawnLevel || p[1] > kDrawnLevel || p[2] > kDrawnLevel;
-}
-
-bool differs(const Screenshot& a, const Screenshot& b, int x, int y)
-{
-    return !std::equal(pixelAt(a, x, y), pixelAt(a, x, y) + 3, pixelAt(b, x, y));
 }
 
 // The drawn pixels of `shot` inside `region`.
@@ -128,17 +99,6 @@ Extent drawnIn(const Screenshot& shot, Rect region)
     for (int y = region.y0; y < region.y1; ++y)
         for (int x = region.x0; x < region.x1; ++x)
             if (drawn(shot, x, y))
-                extent.add(x, y);
-    return extent;
-}
-
-// The pixels inside `region` in which two frames differ.
-Extent changedBetween(const Screenshot& before, const Screenshot& after, Rect region)
-{
-    Extent extent;
-    for (int y = region.y0; y < region.y1; ++y)
-        for (int x = region.x0; x < region.x1; ++x)
-            if (differs(before, after, x, y))
                 extent.add(x, y);
     return extent;
 }
@@ -636,32 +596,10 @@ constexpr const char* kGameFont = "/usr/share/fonts/truetype/liberation/Liberati
 // A line of the 64-pixel face, capitals to descenders, is less tall than this.
 constexpr int kLineHeight = 80;
 
-// An offscreen stand-in for a window of another size: while it lives, drawing
-// goes into its framebuffer object and the camera's viewport, projection and
-// the globals `width` and `height` are its size.
-class OffscreenWindow {
+// An offscreen window of another size, the test window's size restored after it.
+class OffscreenWindow : public PixelBoxes::OffscreenWindow {
 public:
-    OffscreenWindow(int w, int h) : width_(w), height_(h)
-    {
-        glGenFramebuffersEXT(1, &framebuffer_);
-        glGenRenderbuffersEXT(2, renderbuffers_.data());
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
-        attach(renderbuffers_[0], GL_RGBA8, GL_COLOR_ATTACHMENT0_EXT);
-        attach(renderbuffers_[1], GL_DEPTH_COMPONENT24, GL_DEPTH_ATTACHMENT_EXT);
-        complete_ = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
-        scene->reshape({w, h});
-    }
-    ~OffscreenWindow()
-    {
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-        GLQueries::entryPoint<PFNGLDELETERENDERBUFFERSEXTPROC>("glDeleteRenderbuffersEXT")(2, renderbuffers_.data());
-        GLQueries::entryPoint<PFNGLDELETEFRAMEBUFFERSEXTPROC>("glDeleteFramebuffersEXT")(1, &framebuffer_);
-        scene->reshape({kWindowWidth, kWindowHeight});
-    }
-    OffscreenWindow(const OffscreenWindow&) = delete;
-    OffscreenWindow& operator=(const OffscreenWindow&) = delete;
-
-    bool complete() const { return complete_; }
+    OffscreenWindow(int w, int h) : PixelBoxes::OffscreenWindow(w, h, kWindowWidth, kWindowHeight) {}
 
     // One frame of the display alone over black, read back.
     Screenshot draw(HUD& display) const
@@ -670,35 +608,9 @@ public:
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         display.render();
-        Screenshot shot;
-        shot.width = width_;
-        shot.height = height_;
-        shot.pixels.resize(std::size_t(width_) * std::size_t(height_) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
-        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, shot.pixels.data());
-        return shot;
+        return readBack();
     }
-
-private:
-    void attach(GLuint renderbuffer, GLenum format, GLenum attachment) const
-    {
-        glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, renderbuffer);
-        glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, format, width_, height_);
-        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, attachment, GL_RENDERBUFFER_EXT, renderbuffer);
-    }
-
-    int width_, height_;
-    GLuint framebuffer_ = 0;
-    std::array<GLuint, 2> renderbuffers_{};
-    bool complete_ = false;
 };
-
-// Whether two drawn boxes have at least `gap` whole pixels between them.
-bool clearOfEachOther(const Extent& a, const Extent& b, int gap)
-{
-    return b.minX - a.maxX > gap || a.minX - b.maxX > gap || b.minY - a.maxY > gap || a.minY - b.maxY > gap;
-}
 
 // The drawn pixels of `shot` split at the window's middle row and at column
 // `splitX`: below the middle, and above it left and right of the column.

@@ -96,6 +96,25 @@ TEST(HUDModelTest, EachPowerupHasItsLineAndOtherValuesNone)
         EXPECT_EQ(HUDModel::powerupText(true, outside), std::nullopt) << "type " << outside;
 }
 
+// The front end's hint of the fire key shows with a held power-up only, and
+// never as an empty line.
+TEST(HUDModelTest, FireHintShowsWithAHeldPowerupOnly)
+{
+    struct Case {
+        bool hasPowerup;
+        const char* hint;
+        std::optional<std::string> shown;
+    };
+    const Case cases[] = {{true, "Space: fire", "Space: fire"}, {false, "Space: fire", std::nullopt},
+                          {true, "", std::nullopt}, {false, "", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(HUDModel::fireHintText(c.hasPowerup, c.hint), c.shown) << c.hasPowerup << " \"" << c.hint << '"';
+    const HUDModel::WindowPoint hint = HUDModel::fireHintPoint();
+    const HUDModel::WindowPoint powerup = HUDModel::powerupPoint();
+    EXPECT_EQ(hint.x, powerup.x) << "in line with the power-up line";
+    EXPECT_GT(hint.y, powerup.y) << "above it";
+}
+
 TEST(HUDModelTest, MessageShowsForLessThanOneSecond)
 {
     const MessageSlot posted{at(50.0), "Wrong Way!"};

@@ -54,13 +54,15 @@ protected:
         ResourceDirectory::setDirectory(previousDirectory_);
     }
 
-    // A front end keeping its records and settings in directory_, not yet started.
-    FrontEnd& made(bool playerAutopilot, std::function<void()> tickCountRestarted)
+    // A front end keeping its records and settings in directory_, not yet
+    // started, for a window of the fixture's size or the one given.
+    FrontEnd& made(bool playerAutopilot, std::function<void()> tickCountRestarted,
+                   int windowWidth = kWorldWindowWidth, int windowHeight = kWorldWindowHeight)
     {
         records_ = std::make_unique<RecordsStore>(directory_.file("records.json"));
         recorder_ = std::make_unique<RaceRecorder>(*records_);
         settings_ = std::make_unique<SettingsStore>(directory_.file("settings.json"));
-        frontEnd_ = std::make_unique<FrontEnd>(kWorldWindowWidth, kWorldWindowHeight, "Simulation", playerAutopilot,
+        frontEnd_ = std::make_unique<FrontEnd>(windowWidth, windowHeight, "Simulation", playerAutopilot,
                                                std::move(tickCountRestarted));
         frontEnd_->keepRecords(*records_, *recorder_);
         frontEnd_->keepSettings(*settings_, gamepad_);
