@@ -36,9 +36,9 @@ constexpr float kOptionRowSpacing = 37.0f;
 constexpr float kHeadingBelowTop = 130.0f;
 constexpr float kFirstRowBelowTop = 260.0f;
 constexpr float kHintAboveBottom = 40.0f;
-// A watched replay's lines: the first one's baseline below the top, and the
-// smaller ones under it, design pixels.
-constexpr float kReplayFirstBelowTop = 50.0f;
+// A watched replay's lines: the first one's baseline below the top, under the
+// race's frame-rate line, and the smaller ones under it, design pixels.
+constexpr float kReplayFirstBelowTop = 110.0f;
 constexpr float kReplayRowSpacing = 30.0f;
 // A long table's rows close up so that the lowest stays this high above the
 // bottom, clear of the hint.
