@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -82,6 +85,79 @@ TEST(RecordsStore, RecordsAreReadBackAfterARestartWithUnknownMembersKept)
     const Json written = Json::parse(directory.read("records.json"));
     EXPECT_EQ(written["format"], 2);
     EXPECT_EQ(written["records"][0]["ghost"], "lap3.replay");
+}
+
+// One game in a child process: it reads the records when it starts, says so
+// on `ready`, and finishes its race when a byte arrives on `go`.
+pid_t startGame(const std::string& path, const FinishedRace& race, int ready, int go)
+{
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    RecordsStore store(path);
+    char byte = 'r';
+    const bool synced = ::write(ready, &byte, 1) == 1 && ::read(go, &byte, 1) == 1;
+    store.noteRace(race, "2024-07-01T12:00:00Z");
+    ::_exit(synced ? 0 : 1);
+}
+
+// Both games have read the file before either saves: the one to save second
+// holds a copy without the other's race.
+void finishTwoGamesAtOnce(const std::string& path, const FinishedRace& first, const FinishedRace& second)
+{
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t games[] = {startGame(path, first, ready[1], go[0]), startGame(path, second, ready[1], go[0])};
+    char bytes[2];
+    ASSERT_EQ(::read(ready[0], bytes, 1), 1);
+    ASSERT_EQ(::read(ready[0], bytes + 1, 1), 1);
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);
+    for (const pid_t game : games) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(game, &status, 0), game);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (const int end : {ready[0], ready[1], go[0], go[1]})
+        ::close(end);
+}
+
+struct TwoGamesCase {
+    const char* what;
+    FinishedRace first, second;
+    int64_t racesOnTrack1F2;  // after the one race already in the file
+    double bestLapOnTrack1F2;
+    std::size_t records;
+};
+
+void finishTwoGamesAtOnce(const TwoGamesCase& c)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("records.json");
+    RecordsStore(path).noteRace(race({35, 35, 35}, 7, "track3", "speeder"), "2024-06-01T10:00:00Z");
+    RecordsStore(path).noteRace(race({31, 31, 31}, 6), "2024-06-02T10:00:00Z");
+    finishTwoGamesAtOnce(path, c.first, c.second);
+    const RecordsStore after(path);
+    ASSERT_EQ(after.records().size(), c.records);
+    const auto track1 = after.recordFor("track1", "f2");
+    ASSERT_TRUE(track1.has_value());
+    EXPECT_EQ(track1->races, c.racesOnTrack1F2);
+    EXPECT_DOUBLE_EQ(track1->bestLapSeconds, c.bestLapOnTrack1F2);
+    EXPECT_EQ(after.recordFor("track3", "speeder")->races, 1) << "a race from before both games";
+}
+
+TEST(RecordsStore, TwoGamesFinishingAtOnceBothKeepTheirRaces)
+{
+    constexpr int kTries = 20;
+    const TwoGamesCase cases[] = {
+        {"the same track and ship", race({30, 29, 31}, 5), race({28, 30, 30}, 3), 3, 28, 2},
+        {"other ships", race({30, 29, 31}, 5, "track1", "f2"), race({40, 40, 40}, 9, "track2", "ekiben"), 2, 29, 3},
+    };
+    for (const TwoGamesCase& c : cases)
+        for (int attempt = 1; attempt <= kTries; ++attempt) {
+            SCOPED_TRACE(std::string(c.what) + ", try " + std::to_string(attempt));
+            finishTwoGamesAtOnce(c);
+        }
 }
 
 // A race object as the run report holds it.
