@@ -108,6 +108,7 @@ void Application::initialisePlatform()
         raceSeed = *options_.seed;
     loadReplay();
     ResourceDirectory::locate(options_.resourceDirectory, BuildInfo::kInstalledResources);
+    refuseUnusableResources();
     renderQuality = chosenQuality().value_or(RenderQuality::kHigh);
     useKeyBindings(settings_.settings().keys);
     applyDebugSettings();
@@ -116,6 +117,23 @@ void Application::initialisePlatform()
     // A recorded race's lap times are its ticks, however fast it was drawn.
     if (options_.fixedStep || options_.menu || options_.recordPath || options_.replayPath)
         WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
+}
+
+// A directory without Info.txt is no game's resources: said at once, before
+// a window opens, instead of a blank window that runs until killed.
+void Application::refuseUnusableResources() const
+{
+    const std::string info = std::string(InfoDictionary::kResourceName) + "." + InfoDictionary::kResourceType;
+    const std::optional<std::string> problem = ResourceDirectory::problemWithout(info);
+    if (!problem)
+        return;
+    const std::string& origin = ResourceDirectory::origin();
+    const std::string namedBy = origin == ResourceDirectory::kDefaultOrigin
+                                    ? std::string("the default; --resources or ") +
+                                          ResourceDirectory::kEnvironmentVariable + " names another"
+                                    : "named by " + origin;
+    fatal("Error: the resource directory %s (%s) %s\n", ResourceDirectory::directory().c_str(), namedBy.c_str(),
+          problem->c_str());
 }
 
 void Application::applyDebugSettings() const

@@ -42,6 +42,7 @@ public:
 
 private:
     void initialisePlatform();
+    void refuseUnusableResources() const;
     void applyDebugSettings() const;
     void startSDL();
     void setGLAttributes() const;

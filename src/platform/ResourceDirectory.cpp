@@ -1,10 +1,15 @@
 #include "platform/ResourceDirectory.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +19,27 @@ std::string& currentDirectory()
 {
     static std::string directory = kDefaultDirectoryName;
     return directory;
+}
+
+std::string& currentOrigin()
+{
+    static std::string origin = ResourceDirectory::kDefaultOrigin;
+    return origin;
+}
+
+// Why `path`, which exists, cannot be read: no regular file, or the system's reason.
+std::optional<std::string> unreadable(const std::filesystem::path& path, std::filesystem::file_type type)
+{
+    if (type == std::filesystem::file_type::directory)
+        return path.string() + " is a directory";
+    if (type != std::filesystem::file_type::regular)
+        return path.string() + " is not a regular file";
+    // Opened without blocking: a FIFO swapped in since the look is no hang.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return path.string() + " cannot be read (" + std::strerror(errno) + ")";
+    ::close(descriptor);
+    return std::nullopt;
 }
 
 // The directory of the running executable, read from the kernel.
@@ -52,10 +78,10 @@ std::optional<Container> readWhole(const std::optional<std::string>& path)
 void ResourceDirectory::locate(const std::optional<std::string>& fromCommandLine, const std::string& installedDirectory)
 {
     if (fromCommandLine) {
-        setDirectory(*fromCommandLine);
+        setDirectory(*fromCommandLine, kCommandLineOrigin);
     } else if (const char* fromEnvironment = std::getenv(kEnvironmentVariable);
                fromEnvironment != nullptr && *fromEnvironment != '\0') {
-        setDirectory(fromEnvironment);
+        setDirectory(fromEnvironment, kEnvironmentVariable);
     } else {
         setDirectory(defaultDirectory(executableDirectory(), installedDirectory));
     }
@@ -76,14 +102,44 @@ std::string ResourceDirectory::defaultDirectory(const std::filesystem::path& exe
     return beside.string();
 }
 
-void ResourceDirectory::setDirectory(const std::string& directory)
+void ResourceDirectory::setDirectory(const std::string& directory, const std::string& origin)
 {
     currentDirectory() = directory;
+    currentOrigin() = origin;
 }
 
 const std::string& ResourceDirectory::directory()
 {
     return currentDirectory();
+}
+
+const std::string& ResourceDirectory::origin()
+{
+    return currentOrigin();
+}
+
+std::optional<std::string> ResourceDirectory::problemWithout(const std::string& requiredFile)
+{
+    std::error_code error;
+    const std::filesystem::file_status directoryStatus = std::filesystem::status(directory(), error);
+    if (directoryStatus.type() == std::filesystem::file_type::not_found)
+        return std::string("does not exist");
+    if (error)
+        return "cannot be reached (" + error.message() + ")";
+    if (directoryStatus.type() != std::filesystem::file_type::directory)
+        return std::string("is not a directory");
+    const std::filesystem::path file = std::filesystem::path(directory()) / requiredFile;
+    const std::filesystem::file_status fileStatus = std::filesystem::status(file, error);
+    std::optional<std::string> why;
+    if (fileStatus.type() == std::filesystem::file_type::not_found)
+        why = file.string() + " does not exist";
+    else if (error)
+        why = file.string() + " cannot be reached (" + error.message() + ")";
+    else
+        why = unreadable(file, fileStatus.type());
+    if (why)
+        return "has no readable " + requiredFile + " (" + *why + ")";
+    return std::nullopt;
 }
 
 std::optional<std::string> ResourceDirectory::pathForResource(const std::string& name, const std::string& type)
