@@ -222,15 +222,32 @@ bool Application::fullScreen() const
     return !options_.windowed && settings_.settings().fullScreen.value_or(true);
 }
 
+// A window size from the settings that the driver refuses (too wide for its
+// scanlines, say) gives way to the desktop's, with a word naming the setting;
+// resolution.txt's size, and the desktop's, have no fallback.
 void Application::openWindow()
 {
     const auto& size = settings_.settings().windowSize;
     window_ = size ? *size : resolutionFromResources();
-    const Uint32 flags = SDL_OPENGL | (fullScreen() ? SDL_FULLSCREEN : 0);
-    if (SDL_SetVideoMode(window_.width, window_.height, desktopBitsPerPixel_, flags) == nullptr)
+    bool opened = setVideoMode();
+    if (!opened && size && (size->width != desktop_.width || size->height != desktop_.height)) {
+        logWarning("the video driver refuses the %dx%d window of window.width and window.height in %s (%s); "
+                   "using the desktop size %dx%d",
+                   size->width, size->height, directories_.settingsPath().c_str(), SDL_GetError(), desktop_.width,
+                   desktop_.height);
+        window_ = desktop_;
+        opened = setVideoMode();
+    }
+    if (!opened)
         fatal("Error: video mode set failed: %s\n", SDL_GetError());
     SDL_WM_SetCaption("Hoverline", "Hoverline");
     SDL_ShowCursor(SDL_DISABLE);
+}
+
+bool Application::setVideoMode() const
+{
+    const Uint32 flags = SDL_OPENGL | (fullScreen() ? SDL_FULLSCREEN : 0);
+    return SDL_SetVideoMode(window_.width, window_.height, desktopBitsPerPixel_, flags) != nullptr;
 }
 
 Resolution Application::resolutionFromResources() const

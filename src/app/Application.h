@@ -48,6 +48,7 @@ private:
     void setGLAttributes() const;
     void applySound() const;
     void openWindow();
+    bool setVideoMode() const;
     Resolution resolutionFromResources() const;
     void warnAboutResolutionFallback(const std::optional<std::string>& path,
                                      const std::optional<std::string>& text, Resolution window) const;
