@@ -11,6 +11,7 @@
 #include "platform/BuildInfo.h"
 #include "platform/Fatal.h"
 #include "platform/GLEntryPoints.h"
+#include "platform/HangUpSignal.h"
 #include "platform/InfoDictionary.h"
 #include "platform/JsonObject.h"
 #include "platform/Keyboard.h"
@@ -151,6 +152,7 @@ void Application::startSDL()
 {
     if (!initialiseSDL())
         fatal("Error: video initialization failed: %s\n", SDL_GetError());
+    HangUpSignal::install();
     SoundPlayer::open();
     applySound();
     gamepad_.open();
