@@ -1,5 +1,6 @@
 // The records: which races count (the player's own, finished), what sets a
 // record, and that they are read back after a restart.
+#include "platform/FileLock.h"
 #include "platform/FinishedRace.h"
 #include "platform/JsonObject.h"
 #include "platform/RecordsStore.h"
@@ -7,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +165,44 @@ TEST(RecordsStore, TwoGamesFinishingAtOnceBothKeepTheirRaces)
             SCOPED_TRACE(std::string(c.what) + ", try " + std::to_string(attempt));
             finishTwoGamesAtOnce(c);
         }
+}
+
+// Something by the lock file's name that cannot be locked is never waited on
+// (a FIFO would block an ordinary open): the race is saved unlocked.
+TEST(RecordsStore, ALockFileThatCannotBeLockedLeavesTheSaveUnlocked)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& lockPath)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }},
+        {"a directory", [](const std::string& lock) { std::filesystem::create_directory(lock); }},
+        {"a link to nowhere", [](const std::string& lock) { std::filesystem::create_symlink("/nonexistent", lock); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDirectory directory;
+        const std::string path = directory.file("records.json");
+        c.make(FileLock::lockPathFor(path));
+        EXPECT_FALSE(FileLock(path).held());
+        RecordsStore(path).noteRace(race({30, 29, 31}, 5), "2024-07-01T12:00:00Z");
+        const auto saved = RecordsStore(path).recordFor("track1", "f2");
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->races, 1);
+    }
+}
+
+TEST(RecordsStore, TheLockIsHeldByOneGameAtATime)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("records.json");
+    const FileLock first(path);
+    ASSERT_TRUE(first.held());
+    const int descriptor = ::open(FileLock::lockPathFor(path).c_str(), O_RDWR);
+    ASSERT_GE(descriptor, 0);
+    EXPECT_NE(::flock(descriptor, LOCK_EX | LOCK_NB), 0) << "another open file cannot take it meanwhile";
+    ::close(descriptor);
 }
 
 // A race object as the run report holds it.
