@@ -120,12 +120,14 @@ void Application::initialisePlatform()
         WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
 }
 
-// A directory without Info.txt is no game's resources: said at once, before
-// a window opens, instead of a blank window that runs until killed.
+// A directory that is none, or whose Info.txt cannot be read, is no game's
+// resources: said at once, before a window opens, instead of a blank window
+// that runs until killed. The bare race runs a directory without Info.txt as
+// the scene alone, as it always has, and now says so.
 void Application::refuseUnusableResources() const
 {
     const std::string info = std::string(InfoDictionary::kResourceName) + "." + InfoDictionary::kResourceType;
-    const std::optional<std::string> problem = ResourceDirectory::problemWithout(info);
+    const std::optional<ResourceDirectory::Problem> problem = ResourceDirectory::problemWithout(info);
     if (!problem)
         return;
     const std::string& origin = ResourceDirectory::origin();
@@ -133,8 +135,13 @@ void Application::refuseUnusableResources() const
                                     ? std::string("the default; --resources or ") +
                                           ResourceDirectory::kEnvironmentVariable + " names another"
                                     : "named by " + origin;
-    fatal("Error: the resource directory %s (%s) %s\n", ResourceDirectory::directory().c_str(), namedBy.c_str(),
-          problem->c_str());
+    const char* directory = ResourceDirectory::directory().c_str();
+    if (problem->onlyFileMissing && !options_.menu) {
+        logWarning("the resource directory %s (%s) %s; running the scene without a simulation", directory,
+                   namedBy.c_str(), problem->what.c_str());
+        return;
+    }
+    fatal("Error: the resource directory %s (%s) %s\n", directory, namedBy.c_str(), problem->what.c_str());
 }
 
 void Application::applyDebugSettings() const
@@ -224,26 +231,29 @@ bool Application::fullScreen() const
     return !options_.windowed && settings_.settings().fullScreen.value_or(true);
 }
 
-// A window size from the settings that the driver refuses (too wide for its
-// scanlines, say) gives way to the desktop's, with a word naming the setting;
-// resolution.txt's size, and the desktop's, have no fallback.
 void Application::openWindow()
 {
     const auto& size = settings_.settings().windowSize;
     window_ = size ? *size : resolutionFromResources();
-    bool opened = setVideoMode();
-    if (!opened && size && (size->width != desktop_.width || size->height != desktop_.height)) {
-        logWarning("the video driver refuses the %dx%d window of window.width and window.height in %s (%s); "
-                   "using the desktop size %dx%d",
-                   size->width, size->height, directories_.settingsPath().c_str(), SDL_GetError(), desktop_.width,
-                   desktop_.height);
-        window_ = desktop_;
-        opened = setVideoMode();
-    }
-    if (!opened)
+    if (!setVideoMode() && !(size && openAtTheDesktopSize()))
         fatal("Error: video mode set failed: %s\n", SDL_GetError());
     SDL_WM_SetCaption("Hoverline", "Hoverline");
     SDL_ShowCursor(SDL_DISABLE);
+}
+
+// A window size from the settings that the driver refuses (too wide for its
+// scanlines, say) gives way to the desktop's, with a word naming the setting;
+// resolution.txt's size, and the desktop's, have no fallback.
+bool Application::openAtTheDesktopSize()
+{
+    if (window_.width == desktop_.width && window_.height == desktop_.height)
+        return false;
+    logWarning("the video driver refuses the %dx%d window of window.width and window.height in %s (%s); "
+               "using the desktop size %dx%d",
+               window_.width, window_.height, directories_.settingsPath().c_str(), SDL_GetError(), desktop_.width,
+               desktop_.height);
+    window_ = desktop_;
+    return setVideoMode();
 }
 
 bool Application::setVideoMode() const

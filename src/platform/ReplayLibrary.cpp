@@ -9,12 +9,11 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <limits>
-#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <numeric>
 #include <system_error>
 

@@ -118,27 +118,28 @@ const std::string& ResourceDirectory::origin()
     return currentOrigin();
 }
 
-std::optional<std::string> ResourceDirectory::problemWithout(const std::string& requiredFile)
+std::optional<ResourceDirectory::Problem> ResourceDirectory::problemWithout(const std::string& requiredFile)
 {
     std::error_code error;
     const std::filesystem::file_status directoryStatus = std::filesystem::status(directory(), error);
     if (directoryStatus.type() == std::filesystem::file_type::not_found)
-        return std::string("does not exist");
+        return Problem{"does not exist", false};
     if (error)
-        return "cannot be reached (" + error.message() + ")";
+        return Problem{"cannot be reached (" + error.message() + ")", false};
     if (directoryStatus.type() != std::filesystem::file_type::directory)
-        return std::string("is not a directory");
+        return Problem{"is not a directory", false};
     const std::filesystem::path file = std::filesystem::path(directory()) / requiredFile;
     const std::filesystem::file_status fileStatus = std::filesystem::status(file, error);
+    const bool missing = fileStatus.type() == std::filesystem::file_type::not_found;
     std::optional<std::string> why;
-    if (fileStatus.type() == std::filesystem::file_type::not_found)
+    if (missing)
         why = file.string() + " does not exist";
     else if (error)
         why = file.string() + " cannot be reached (" + error.message() + ")";
     else
         why = unreadable(file, fileStatus.type());
     if (why)
-        return "has no readable " + requiredFile + " (" + *why + ")";
+        return Problem{"has no readable " + requiredFile + " (" + *why + ")", missing};
     return std::nullopt;
 }
 

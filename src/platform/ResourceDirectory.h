@@ -33,9 +33,14 @@ public:
     // Who named the directory in use: "--resources", the environment
     // variable, or kDefaultOrigin.
     static const std::string& origin();
+    // What keeps the directory in use from being the game's.
+    struct Problem {
+        std::string what;      // "does not exist", "has no readable Info.txt (...)"...
+        bool onlyFileMissing;  // the directory is there, the file is not
+    };
     // Why the directory in use cannot be the game's: it does not exist, is
     // no directory, or has no readable `requiredFile`; nothing when it can.
-    static std::optional<std::string> problemWithout(const std::string& requiredFile);
+    static std::optional<Problem> problemWithout(const std::string& requiredFile);
 
     // The path of name.type in the directory, or nothing when no such regular
     // file exists. A name or type holding a path separator or ".." never

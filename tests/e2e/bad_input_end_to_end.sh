@@ -99,10 +99,12 @@ no display              | without DISPLAY SDL_VIDEODRIVER                | Error
 unknown simulation      | write Info.txt 'SimulationClass = Nonesuch'    | hoverline: no simulation type is registered as "Nonesuch"; running the scene without one\nshutting down normally
 no resource directory   | resourcesAt /nonexistent                       | Error: the resource directory /nonexistent (named by --resources) does not exist\n
 resources from the environment | resourcesFromEnvironment /nonexistent   | Error: the resource directory /nonexistent (named by HOVERLINE_RESOURCES) does not exist\n
-empty resource directory | mkdir empty; resourcesAt "$PWD/empty"         | Error: the resource directory {dir}/empty (named by --resources) has no readable Info.txt ({dir}/empty/Info.txt does not exist)\n
-root as resources       | resourcesAt /                                  | Error: the resource directory / (named by --resources) has no readable Info.txt (/Info.txt does not exist)\n
+empty resource directory | mkdir empty; resourcesAt "$PWD/empty"         | hoverline: the resource directory {dir}/empty (named by --resources) has no readable Info.txt ({dir}/empty/Info.txt does not exist); running the scene without a simulation\nshutting down normally
+root as resources       | resourcesAt /                                  | hoverline: the resource directory / (named by --resources) has no readable Info.txt (/Info.txt does not exist); running the scene without a simulation\nshutting down normally
 resources not a directory | resourcesAt /dev/null                        | Error: the resource directory /dev/null (named by --resources) is not a directory\n
-missing Info.txt        | remove Info.txt                                | Error: the resource directory {dir} (named by --resources) has no readable Info.txt ({dir}/Info.txt does not exist)\n
+missing Info.txt        | remove Info.txt                                | hoverline: the resource directory {dir} (named by --resources) has no readable Info.txt ({dir}/Info.txt does not exist); running the scene without a simulation\nshutting down normally
+missing Info.txt, front end | remove Info.txt; options --menu            | Error: the resource directory {dir} (named by --resources) has no readable Info.txt ({dir}/Info.txt does not exist)\n
+root as resources, front end | resourcesAt /; options --menu             | Error: the resource directory / (named by --resources) has no readable Info.txt (/Info.txt does not exist)\n
 Info.txt a directory    | remove Info.txt; mkdir Info.txt                | Error: the resource directory {dir} (named by --resources) has no readable Info.txt ({dir}/Info.txt is a directory)\n
 Info.txt a FIFO         | remove Info.txt; mkfifo Info.txt               | Error: the resource directory {dir} (named by --resources) has no readable Info.txt ({dir}/Info.txt is not a regular file)\n
 Info.txt a link loop    | remove Info.txt; ln -s Info.txt Info.txt       | Error: the resource directory {dir} (named by --resources) has no readable Info.txt ({dir}/Info.txt cannot be reached (Too many levels of symbolic links))\n

@@ -100,15 +100,15 @@ for signal in TERM HUP; do
   (cd "$work/$name" && exec "$game" "${options[@]}" --frames=100000000 --seed=4 --record="$work/$name.replay" \
     --report="$work/$name.json" >"$work/$name.out" 2>"$work/$name.err") &
   pid=$!
-  (sleep 300 && kill -KILL "$pid" 2>/dev/null) &
+  # It ends within a second of the game, and holds none of the test's output open.
+  (for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || exit 0; sleep 1; done; kill -KILL "$pid") >/dev/null 2>&1 &
   watchdog=$!
   if timeout 60 xdotool search --sync --name '^Hoverline$' >/dev/null; then
     kill -s "$signal" "$pid"
   fi
   wait "$pid"
   status=$?
-  kill "$watchdog" 2>/dev/null
-  wait "$watchdog" 2>/dev/null
+  wait "$watchdog"
   check "SIG$signal: quits with status 1" test "$status" -eq 1
   check "SIG$signal: ends with the normal quit" test "$(tail -c 22 "$work/$name.err")" = "shutting down normally"
   check "SIG$signal: the report is written" python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$work/$name.json"
