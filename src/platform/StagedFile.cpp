@@ -44,7 +44,8 @@ bool syncDirectory(const std::string& directory)
 bool isStageOf(const std::string& name, const std::string& targetName)
 {
     const std::string prefix = targetName + kStageInfix;
-    return name.size() == prefix.size() + std::strlen(kUniqueCharacters) && name.compare(0, prefix.size(), prefix) == 0 &&
+    return name.size() == prefix.size() + std::strlen(kUniqueCharacters) &&
+           name.compare(0, prefix.size(), prefix) == 0 &&
            std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
