@@ -11,6 +11,7 @@
 #include "platform/BuildInfo.h"
 #include "platform/Fatal.h"
 #include "platform/GLEntryPoints.h"
+#include "platform/HangUpSignal.h"
 #include "platform/InfoDictionary.h"
 #include "platform/JsonObject.h"
 #include "platform/Keyboard.h"
@@ -110,6 +111,7 @@ void Application::initialisePlatform()
         raceSeed = *options_.seed;
     loadReplay();
     ResourceDirectory::locate(options_.resourceDirectory, BuildInfo::kInstalledResources);
+    refuseUnusableResources();
     renderQuality = chosenQuality().value_or(RenderQuality::kHigh);
     useKeyBindings(settings_.settings().keys);
     applyDebugSettings();
@@ -118,6 +120,30 @@ void Application::initialisePlatform()
     // A recorded race's lap times are its ticks, however fast it was drawn.
     if (options_.fixedStep || options_.menu || options_.recordPath || options_.replayPath)
         WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
+}
+
+// A directory that is none, or whose Info.txt cannot be read, is no game's
+// resources: said at once, before a window opens, instead of a blank window
+// that runs until killed. The bare race runs a directory without Info.txt as
+// the scene alone, as it always has, and now says so.
+void Application::refuseUnusableResources() const
+{
+    const std::string info = std::string(InfoDictionary::kResourceName) + "." + InfoDictionary::kResourceType;
+    const std::optional<ResourceDirectory::Problem> problem = ResourceDirectory::problemWithout(info);
+    if (!problem)
+        return;
+    const std::string& origin = ResourceDirectory::origin();
+    const std::string namedBy = origin == ResourceDirectory::kDefaultOrigin
+                                    ? std::string("the default; --resources or ") +
+                                          ResourceDirectory::kEnvironmentVariable + " names another"
+                                    : "named by " + origin;
+    const char* directory = ResourceDirectory::directory().c_str();
+    if (problem->onlyFileMissing && !options_.menu) {
+        logWarning("the resource directory %s (%s) %s; running the scene without a simulation", directory,
+                   namedBy.c_str(), problem->what.c_str());
+        return;
+    }
+    fatal("Error: the resource directory %s (%s) %s\n", directory, namedBy.c_str(), problem->what.c_str());
 }
 
 void Application::applyDebugSettings() const
@@ -135,6 +161,7 @@ void Application::startSDL()
 {
     if (!initialiseSDL())
         fatal("Error: video initialization failed: %s\n", SDL_GetError());
+    HangUpSignal::install();
     SoundPlayer::open();
     applySound();
     gamepad_.open();
@@ -210,11 +237,31 @@ void Application::openWindow()
 {
     const auto& size = settings_.settings().windowSize;
     window_ = size ? *size : resolutionFromResources();
-    const Uint32 flags = SDL_OPENGL | (fullScreen() ? SDL_FULLSCREEN : 0);
-    if (SDL_SetVideoMode(window_.width, window_.height, desktopBitsPerPixel_, flags) == nullptr)
+    if (!setVideoMode() && !(size && openAtTheDesktopSize()))
         fatal("Error: video mode set failed: %s\n", SDL_GetError());
     SDL_WM_SetCaption("Hoverline", "Hoverline");
     SDL_ShowCursor(SDL_DISABLE);
+}
+
+// A window size from the settings that the driver refuses (too wide for its
+// scanlines, say) gives way to the desktop's, with a word naming the setting;
+// resolution.txt's size, and the desktop's, have no fallback.
+bool Application::openAtTheDesktopSize()
+{
+    if (window_.width == desktop_.width && window_.height == desktop_.height)
+        return false;
+    logWarning("the video driver refuses the %dx%d window of window.width and window.height in %s (%s); "
+               "using the desktop size %dx%d",
+               window_.width, window_.height, directories_.settingsPath().c_str(), SDL_GetError(), desktop_.width,
+               desktop_.height);
+    window_ = desktop_;
+    return setVideoMode();
+}
+
+bool Application::setVideoMode() const
+{
+    const Uint32 flags = SDL_OPENGL | (fullScreen() ? SDL_FULLSCREEN : 0);
+    return SDL_SetVideoMode(window_.width, window_.height, desktopBitsPerPixel_, flags) != nullptr;
 }
 
 Resolution Application::resolutionFromResources() const

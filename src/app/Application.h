@@ -42,11 +42,14 @@ public:
 
 private:
     void initialisePlatform();
+    void refuseUnusableResources() const;
     void applyDebugSettings() const;
     void startSDL();
     void setGLAttributes() const;
     void applySound() const;
     void openWindow();
+    bool setVideoMode() const;
+    bool openAtTheDesktopSize();
     Resolution resolutionFromResources() const;
     void warnAboutResolutionFallback(const std::optional<std::string>& path,
                                      const std::optional<std::string>& text, Resolution window) const;

@@ -1,6 +1,7 @@
 #include "platform/EventPump.h"
 
 #include "platform/Gamepad.h"
+#include "platform/HangUpSignal.h"
 #include "platform/Keyboard.h"
 #include "platform/NormalQuit.h"
 
@@ -12,6 +13,8 @@ EventPump::EventPump(Gamepad& gamepad) : gamepad_(gamepad) {}
 
 void EventPump::pump()
 {
+    if (HangUpSignal::received())
+        quitNormally();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

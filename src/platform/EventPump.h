@@ -6,8 +6,8 @@
 class Gamepad;
 
 // Hands every pending SDL event to what acts on it: keys to the keyboard's
-// handling, joystick events to the gamepad, the window's close request to the
-// normal quit.
+// handling, joystick events to the gamepad, the window's close request (and
+// a SIGHUP, see HangUpSignal) to the normal quit.
 class EventPump {
 public:
     // Joystick events go to `gamepad`, which outlives the pump.

@@ -1,5 +1,6 @@
 #include "platform/RecordsStore.h"
 
+#include "platform/FileLock.h"
 #include "platform/RaceNames.h"
 
 #include <algorithm>
@@ -140,7 +141,30 @@ nlohmann::ordered_json& RecordsStore::entryFor(const FinishedRace& race)
     return entries.back();
 }
 
+// Under the lock, the race is counted into the file as it is on disk now,
+// not into the copy read at start: another game may have saved its own
+// races since, and they must stay.
 bool RecordsStore::noteRace(const FinishedRace& race, const std::string& date)
+{
+    const FileLock lock(file_.savesToFile() ? file_.path() : std::string());
+    takeInTheFileOnDisk();
+    const bool record = count(race, date);
+    records_ = fromDocument(document_);
+    file_.save(document_);
+    return record;
+}
+
+// A file that is gone or damaged by now leaves the copy in hand as the one
+// to save (a damaged one is set aside as at start).
+void RecordsStore::takeInTheFileOnDisk()
+{
+    if (!file_.savesToFile())
+        return;
+    if (auto document = file_.load())
+        document_ = std::move(*document);
+}
+
+bool RecordsStore::count(const FinishedRace& race, const std::string& date)
 {
     Json& entry = entryFor(race);
     bool record = improve(entry, kBestLap, race.bestLap());
@@ -149,7 +173,5 @@ bool RecordsStore::noteRace(const FinishedRace& race, const std::string& date)
     entry[kRaces] = entry.value(kRaces, int64_t(0)) + 1;
     if (record)
         entry[kDate] = date;
-    records_ = fromDocument(document_);
-    file_.save(document_);
     return record;
 }

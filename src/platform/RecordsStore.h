@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-// records.json: the player's bests per track and ship, read once when made
-// (a damaged file is set aside and the records start empty) and written
-// safely after every race that counts. Members the game does not know are
+// records.json: the player's bests per track and ship, read when made (a
+// damaged file is set aside and the records start empty) and, after every
+// race that counts, read again and written safely under a lock beside it, so
+// that games saving into one data directory at once all keep their races. Members the game does not know are
 // kept and written back. The file:
 //   {"records": [{"track": "track1", "ship": "ekiben", "best_lap_seconds": 24.5,
 //                 "best_race_seconds": 79.25, "best_placing": 2, "races": 3,
@@ -30,9 +31,9 @@ public:
     const std::vector<TrackRecord>& records() const { return records_; }
     // The record of one track and ship, if raced.
     std::optional<TrackRecord> recordFor(const std::string& track, const std::string& ship) const;
-    // Counts a finished race at `date` (UTC, ISO 8601) and saves; true when
-    // it set a record: the first race there, or a faster lap, a faster race
-    // or a better place than ever before.
+    // Counts a finished race at `date` (UTC, ISO 8601) into the file as it is
+    // now and saves; true when it set a record: the first race there, or a
+    // faster lap, a faster race or a better place than ever before.
     bool noteRace(const FinishedRace& race, const std::string& date);
     // The file.
     const PlayerFile& file() const { return file_; }
@@ -44,6 +45,8 @@ public:
 
 private:
     nlohmann::ordered_json& entryFor(const FinishedRace& race);
+    void takeInTheFileOnDisk();
+    bool count(const FinishedRace& race, const std::string& date);
 
     PlayerFile file_;
     nlohmann::ordered_json document_;

@@ -8,13 +8,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <numeric>
 #include <system_error>
+
+#include <fcntl.h>
 
 namespace fs = std::filesystem;
 
@@ -25,26 +28,65 @@ constexpr const char* kRacePrefix = "race-";
 constexpr const char* kExtension = ".replay";
 constexpr const char* kRaceTimeFormat = "%Y%m%dT%H%M%SZ";
 constexpr std::size_t kNameSize = 96;
-constexpr int kDecimal = 10;
+// 20240501T183000Z: the date's eight digits, T, the clock's six digits, Z.
+constexpr std::size_t kDateDigits = 8;
+constexpr std::size_t kClockDigits = 6;
+constexpr std::size_t kRaceTimeSize = kDateDigits + 1 + kClockDigits + 1;
+constexpr uint64_t kLargestRaceNumber = std::numeric_limits<uint64_t>::max();
 
 std::string utcStamp()
 {
     return utcText(std::time(nullptr), kRaceTimeFormat);
 }
 
-// race-<number>-<UTC time>.replay: the number counts the races kept.
-bool isRaceFile(const fs::path& path)
+bool allDigits(const std::string& text, std::size_t from, std::size_t count)
 {
-    const std::string name = path.filename().string();
-    const std::size_t digitsAt = std::strlen(kRacePrefix);
-    return name.rfind(kRacePrefix, 0) == 0 && path.extension() == kExtension && name.size() > digitsAt &&
-           std::isdigit(static_cast<unsigned char>(name[digitsAt]));
+    return std::all_of(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(from + count),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-uint64_t raceNumber(const std::string& path)
+// 20240501T183000Z, as kRaceTimeFormat writes it.
+bool isRaceTime(const std::string& text)
 {
-    const std::string name = fs::path(path).filename().string();
-    return std::strtoull(name.c_str() + std::strlen(kRacePrefix), nullptr, kDecimal);
+    constexpr std::size_t kClockAt = kDateDigits + 1;
+    return text.size() == kRaceTimeSize && allDigits(text, 0, kDateDigits) && text[kDateDigits] == 'T' &&
+           allDigits(text, kClockAt, kClockDigits) && text[kClockAt + kClockDigits] == 'Z';
+}
+
+// race-<number>-<UTC time>.replay, as newRacePath() names them: a number
+// that fits 64 bits (leading zeros allowed) and a time of exactly
+// kRaceTimeFormat's shape. Any other name is not one of ours: never
+// counted, never removed.
+std::optional<uint64_t> raceNumberIn(const std::string& name)
+{
+    const std::size_t digitsAt = std::strlen(kRacePrefix);
+    const std::size_t extensionSize = std::strlen(kExtension);
+    if (name.rfind(kRacePrefix, 0) != 0 || name.size() < digitsAt + 1 + kRaceTimeSize + extensionSize ||
+        name.compare(name.size() - extensionSize, extensionSize, kExtension) != 0)
+        return std::nullopt;
+    const std::size_t timeAt = name.size() - extensionSize - kRaceTimeSize;
+    if (name[timeAt - 1] != '-' || !isRaceTime(name.substr(timeAt, kRaceTimeSize)))
+        return std::nullopt;
+    const char* first = name.data() + digitsAt;
+    const char* last = name.data() + timeAt - 1;
+    uint64_t number = 0;
+    const auto [end, error] = std::from_chars(first, last, number);
+    if (first == last || error != std::errc() || end != last)
+        return std::nullopt;
+    return number;
+}
+
+std::string raceTimeIn(const std::string& name)
+{
+    return name.substr(name.size() - std::strlen(kExtension) - kRaceTimeSize, kRaceTimeSize);
+}
+
+std::string raceName(uint64_t number, const std::string& time)
+{
+    char name[kNameSize];
+    std::snprintf(name, sizeof name, "%s%06llu-%s%s", kRacePrefix, static_cast<unsigned long long>(number),
+                  time.c_str(), kExtension);
+    return name;
 }
 
 }  // namespace
@@ -87,7 +129,7 @@ std::optional<std::string> ReplayLibrary::keep(const Replay& replay)
     const bool best = isFaster(replay, replay.track, replay.ship);
     const std::optional<std::string> path = write(newRacePath(), replay);
     if (path)
-        keepOnlyTheNewest();
+        keepOnlyTheNewest(*path);
     if (best)
         write(bestPath(replay.track, replay.ship), replay);
     return path;
@@ -138,37 +180,77 @@ std::optional<std::string> ReplayLibrary::write(const std::string& path, const R
 }
 
 // Numbered on from the newest kept race, so that a name is never used twice
-// (a race removed from the ten must not come back as the newest).
+// (a race removed from the ten must not come back as the newest). When no
+// number is left above the newest (a name with the largest number is
+// there), the kept races are first numbered afresh from 1 in their order.
 std::string ReplayLibrary::newRacePath() const
 {
-    const std::vector<std::string> races = recent();
-    const uint64_t number = races.empty() ? 1 : raceNumber(races.back()) + 1;
-    char name[kNameSize];
-    std::snprintf(name, sizeof name, "%s%06llu-%s%s", kRacePrefix, static_cast<unsigned long long>(number),
-                  utcStamp().c_str(), kExtension);
+    std::vector<RaceFile> races = raceFiles();
+    if (!races.empty() && races.back().number == kLargestRaceNumber)
+        races = numberedAfresh(races);
+    uint64_t number = races.empty() ? 1 : std::min(races.back().number, kLargestRaceNumber - 1) + 1;
+    const std::string time = utcStamp();
+    std::string path = pathInDirectory(raceName(number, time));
+    // Something that is none of our races (a directory, say) may hold the name.
+    std::error_code error;
+    while (fs::symlink_status(path, error).type() != fs::file_type::not_found && number < kLargestRaceNumber)
+        path = pathInDirectory(raceName(++number, time));
+    return path;
+}
+
+// Renamed only where the new name is free: a rename never replaces a file.
+std::vector<ReplayLibrary::RaceFile> ReplayLibrary::numberedAfresh(const std::vector<RaceFile>& races) const
+{
+    std::vector<RaceFile> renamed;
+    uint64_t number = 0;
+    for (const RaceFile& race : races) {
+        const std::string name = fs::path(race.path).filename().string();
+        const std::string path = pathInDirectory(raceName(++number, raceTimeIn(name)));
+        const bool moved = path == race.path ||
+                           ::renameat2(AT_FDCWD, race.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+        renamed.push_back(moved ? RaceFile{number, path} : race);
+    }
+    std::sort(renamed.begin(), renamed.end());
+    return renamed;
+}
+
+std::string ReplayLibrary::pathInDirectory(const std::string& name) const
+{
     return (fs::path(directory_) / name).string();
+}
+
+std::vector<ReplayLibrary::RaceFile> ReplayLibrary::raceFiles() const
+{
+    std::vector<RaceFile> races;
+    std::error_code error;
+    if (directory_.empty() || !fs::is_directory(directory_, error))
+        return races;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory_, error)) {
+        const std::optional<uint64_t> number = raceNumberIn(entry.path().filename().string());
+        if (number && entry.is_regular_file(error))
+            races.push_back(RaceFile{*number, entry.path().string()});
+    }
+    std::sort(races.begin(), races.end());
+    return races;
 }
 
 std::vector<std::string> ReplayLibrary::recent() const
 {
-    std::vector<std::string> races;
-    std::error_code error;
-    if (directory_.empty() || !fs::is_directory(directory_, error))
-        return races;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory_, error))
-        if (entry.is_regular_file(error) && isRaceFile(entry.path()))
-            races.push_back(entry.path().string());
-    std::sort(races.begin(), races.end(),
-              [](const std::string& a, const std::string& b) { return raceNumber(a) < raceNumber(b); });
-    return races;
+    std::vector<std::string> paths;
+    for (const RaceFile& race : raceFiles())
+        paths.push_back(race.path);
+    return paths;
 }
 
-void ReplayLibrary::keepOnlyTheNewest() const
+// The race just written stays whatever the others are numbered.
+void ReplayLibrary::keepOnlyTheNewest(const std::string& justWritten) const
 {
-    const std::vector<std::string> races = recent();
-    if (races.size() <= kRecentKept)
-        return;
+    std::vector<RaceFile> others = raceFiles();
+    others.erase(std::remove_if(others.begin(), others.end(),
+                                [&](const RaceFile& race) { return race.path == justWritten; }),
+                 others.end());
+    const std::size_t othersKept = kRecentKept - 1;
     std::error_code error;
-    for (std::size_t i = 0; i + kRecentKept < races.size(); ++i)
-        fs::remove(races[i], error);
+    for (std::size_t i = 0; i + othersKept < others.size(); ++i)
+        fs::remove(others[i].path, error);
 }

@@ -3,19 +3,21 @@
 #include "platform/Replay.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 // The player's replays in the data directory's replays/: every finished race
-// as race-<number>-<UTC time>.replay, the newest kRecentKept of them kept, and the
-// fastest race the player drove on each track with each ship as
-// best-<track>-<ship>.replay, which that track's and ship's record stands for.
-// The best follows the records' rule: a race the computer drove or took part
-// in is kept among the races but never becomes the best, and a best whose file
-// says the computer drove is no best (neither a ghost nor the record's race).
-// A damaged best replay is set aside as NAME.damaged-<UTC time> and said
-// once, never a crash.
+// as race-<number>-<UTC time>.replay, the newest kRecentKept of them kept (the
+// race just finished always among them; names of any other shape are left
+// alone), and the fastest race the player drove on each track with each ship
+// as best-<track>-<ship>.replay, which that track's and ship's record stands
+// for. The best follows the records' rule: a race the computer drove or took
+// part in is kept among the races but never becomes the best, and a best whose
+// file says the computer drove is no best (neither a ghost nor the record's
+// race). A damaged best replay is set aside as NAME.damaged-<UTC time> and
+// said once, never a crash.
 class ReplayLibrary {
 public:
     // Finished races kept besides the bests.
@@ -43,9 +45,24 @@ public:
     static bool countsAsTheBest(const Replay& replay);
 
 private:
+    // A kept race and the number its name gives it.
+    struct RaceFile {
+        uint64_t number;
+        std::string path;
+
+        // Oldest first: by number, then (leading zeros) by name.
+        bool operator<(const RaceFile& other) const
+        {
+            return number != other.number ? number < other.number : path < other.path;
+        }
+    };
+
     std::optional<std::string> write(const std::string& path, const Replay& replay);
     std::string newRacePath() const;
-    void keepOnlyTheNewest() const;
+    std::vector<RaceFile> numberedAfresh(const std::vector<RaceFile>& races) const;
+    std::string pathInDirectory(const std::string& name) const;
+    std::vector<RaceFile> raceFiles() const;
+    void keepOnlyTheNewest(const std::string& justWritten) const;
     bool isFaster(const Replay& replay, int track, int ship);
 
     std::string directory_;

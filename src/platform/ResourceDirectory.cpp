@@ -16,6 +16,22 @@ std::string& currentDirectory()
     return directory;
 }
 
+std::string& currentOrigin()
+{
+    static std::string origin = ResourceDirectory::kDefaultOrigin;
+    return origin;
+}
+
+// Why `path`, which exists, cannot be read: no regular file, or the system's
+// reason; opened as every resource is read, so nothing waits on a FIFO.
+std::optional<std::string> unreadable(const std::filesystem::path& path)
+{
+    const RegularFile file(path.string());
+    if (file.isOpen())
+        return std::nullopt;
+    return path.string() + " " + file.problem();
+}
+
 // The directory of the running executable, read from the kernel.
 std::filesystem::path executableDirectory()
 {
@@ -54,10 +70,10 @@ std::optional<Container> readWhole(const std::optional<std::string>& path)
 void ResourceDirectory::locate(const std::optional<std::string>& fromCommandLine, const std::string& installedDirectory)
 {
     if (fromCommandLine) {
-        setDirectory(*fromCommandLine);
+        setDirectory(*fromCommandLine, kCommandLineOrigin);
     } else if (const char* fromEnvironment = std::getenv(kEnvironmentVariable);
                fromEnvironment != nullptr && *fromEnvironment != '\0') {
-        setDirectory(fromEnvironment);
+        setDirectory(fromEnvironment, kEnvironmentVariable);
     } else {
         setDirectory(defaultDirectory(executableDirectory(), installedDirectory));
     }
@@ -78,14 +94,45 @@ std::string ResourceDirectory::defaultDirectory(const std::filesystem::path& exe
     return beside.string();
 }
 
-void ResourceDirectory::setDirectory(const std::string& directory)
+void ResourceDirectory::setDirectory(const std::string& directory, const std::string& origin)
 {
     currentDirectory() = directory;
+    currentOrigin() = origin;
 }
 
 const std::string& ResourceDirectory::directory()
 {
     return currentDirectory();
+}
+
+const std::string& ResourceDirectory::origin()
+{
+    return currentOrigin();
+}
+
+std::optional<ResourceDirectory::Problem> ResourceDirectory::problemWithout(const std::string& requiredFile)
+{
+    std::error_code error;
+    const std::filesystem::file_status directoryStatus = std::filesystem::status(directory(), error);
+    if (directoryStatus.type() == std::filesystem::file_type::not_found)
+        return Problem{"does not exist", false};
+    if (error)
+        return Problem{"cannot be reached (" + error.message() + ")", false};
+    if (directoryStatus.type() != std::filesystem::file_type::directory)
+        return Problem{"is not a directory", false};
+    const std::filesystem::path file = std::filesystem::path(directory()) / requiredFile;
+    const std::filesystem::file_status fileStatus = std::filesystem::status(file, error);
+    const bool missing = fileStatus.type() == std::filesystem::file_type::not_found;
+    std::optional<std::string> why;
+    if (missing)
+        why = file.string() + " does not exist";
+    else if (error)
+        why = file.string() + " cannot be reached (" + error.message() + ")";
+    else
+        why = unreadable(file);
+    if (why)
+        return Problem{"has no readable " + requiredFile + " (" + *why + ")", missing};
+    return std::nullopt;
 }
 
 std::optional<std::string> ResourceDirectory::pathForResource(const std::string& name, const std::string& type)

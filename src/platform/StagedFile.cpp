@@ -1,9 +1,13 @@
 #include "platform/StagedFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -13,7 +17,11 @@ namespace {
 
 // mkstemp replaces these six characters with a name no other file has, so two
 // games saving at once never write into the same temporary file.
-constexpr const char* kTemporarySuffix = ".tmp-XXXXXX";
+constexpr const char* kStageInfix = ".tmp-";
+constexpr const char* kUniqueCharacters = "XXXXXX";
+// A save writes and syncs its stage in far less than this, so a stage left
+// unchanged for so long is a killed game's, never one being written now.
+constexpr std::chrono::seconds kStaleAfterSeconds{60};
 
 std::string directoryOf(const std::string& path)
 {
@@ -32,11 +40,40 @@ bool syncDirectory(const std::string& directory)
     return synced;
 }
 
+// NAME.tmp-XXXXXX exactly, with six of mkstemp's letters and digits.
+bool isStageOf(const std::string& name, const std::string& targetName)
+{
+    const std::string prefix = targetName + kStageInfix;
+    return name.size() == prefix.size() + std::strlen(kUniqueCharacters) &&
+           name.compare(0, prefix.size(), prefix) == 0 &&
+           std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool isStale(const std::filesystem::directory_entry& entry)
+{
+    std::error_code error;
+    if (entry.symlink_status(error).type() != std::filesystem::file_type::regular)
+        return false;
+    const auto written = std::filesystem::last_write_time(entry.path(), error);
+    return !error && std::filesystem::file_time_type::clock::now() - written > kStaleAfterSeconds;
+}
+
 }  // namespace
+
+void StagedFile::removeStaleStages(const std::string& target)
+{
+    const std::string targetName = std::filesystem::path(target).filename().string();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directoryOf(target), error))
+        if (isStageOf(entry.path().filename().string(), targetName) && isStale(entry))
+            std::filesystem::remove(entry.path(), error);
+}
 
 StagedFile::StagedFile(std::string target) : target_(std::move(target))
 {
-    std::string pattern = target_ + kTemporarySuffix;
+    removeStaleStages(target_);
+    std::string pattern = target_ + kStageInfix + kUniqueCharacters;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);

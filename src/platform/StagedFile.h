@@ -6,10 +6,16 @@
 // synced to the disk, then renamed over it in one step. Until commit() the
 // old file is untouched, so a crash or a full disk at any point leaves either
 // the old file or the new one whole, never a mixture. An uncommitted stage's
-// temporary file is removed when the stage ends.
+// temporary file is removed when the stage ends, and a new stage removes what
+// a killed game's stages of the same file left behind.
 class StagedFile {
 public:
-    // Creates the temporary file in the target's directory (which must exist).
+    // Removes the temporary files of the game's naming for `target`
+    // (NAME.tmp-XXXXXX) that no one has written for a minute.
+    static void removeStaleStages(const std::string& target);
+
+    // Removes the target's stale stages, then creates the temporary file in
+    // the target's directory (which must exist).
     explicit StagedFile(std::string target);
     // Removes the temporary file unless it was committed.
     ~StagedFile();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every bad input a player can hand the built game: damaged or missing files
-# in the resource directory, a rejected command line, no display. Each case
+# in the resource directory, a resource directory that is none, a rejected
+# command line, no display. Each case
 # damages a copy of the small world (a link replaced by a real, damaged file),
 # runs two ticks and expects exactly the message the README's troubleshooting
 # table shows, a clean exit with status 1 (not a crash signal) and no
@@ -63,6 +64,10 @@ PYTHON
 # Extra command-line options, and variables left out of the environment.
 options() { extraOptions+=("$@"); }
 without() { unsetVariables+=("$@"); }
+# The resource directory named on the command line instead of the case's, or
+# by the environment variable alone.
+resourcesAt() { resourceOptions=(--resources="$1"); }
+resourcesFromEnvironment() { resourceOptions=(); setVariables+=("HOVERLINE_RESOURCES=$1"); }
 
 # ---------------------------------------------------------------- the cases
 # name | damage | the message on standard error
@@ -101,6 +106,17 @@ FIFO as resolution.txt  | remove resolution.txt; mkfifo resolution.txt   | hover
 FIFO as a sound         | mkfifo boom.wav                                | shutting down normally
 device as a mesh        | remove ekiben.octree; ln -s /dev/null ekiben.octree | Error: there is no octree named: ekiben
 FIFO as the replay      | mkfifo race.replay; options --replay=$PWD/race.replay | Error: replay {dir}/race.replay: is not a regular file\n
+no resource directory   | resourcesAt /nonexistent                       | Error: the resource directory /nonexistent (named by --resources) does not exist\n
+resources from the environment | resourcesFromEnvironment /nonexistent   | Error: the resource directory /nonexistent (named by HOVERLINE_RESOURCES) does not exist\n
+empty resource directory | mkdir empty; resourcesAt "$PWD/empty"         | hoverline: the resource directory {dir}/empty (named by --resources) has no readable Info.txt ({dir}/empty/Info.txt does not exist); running the scene without a simulation\nshutting down normally
+root as resources       | resourcesAt /                                  | hoverline: the resource directory / (named by --resources) has no readable Info.txt (/Info.txt does not exist); running the scene without a simulation\nshutting down normally
+resources not a directory | resourcesAt /dev/null                        | Error: the resource directory /dev/null (named by --resources) is not a directory\n
+missing Info.txt        | remove Info.txt                                | hoverline: the resource directory {dir} (named by --resources) has no readable Info.txt ({dir}/Info.txt does not exist); running the scene without a simulation\nshutting down normally
+missing Info.txt, front end | remove Info.txt; options --menu            | Error: the resource directory {dir} (named by --resources) has no readable Info.txt ({dir}/Info.txt does not exist)\n
+root as resources, front end | resourcesAt /; options --menu             | Error: the resource directory / (named by --resources) has no readable Info.txt (/Info.txt does not exist)\n
+Info.txt a directory    | remove Info.txt; mkdir Info.txt                | Error: the resource directory {dir} (named by --resources) has no readable Info.txt ({dir}/Info.txt is a directory)\n
+Info.txt a FIFO         | remove Info.txt; mkfifo Info.txt               | Error: the resource directory {dir} (named by --resources) has no readable Info.txt ({dir}/Info.txt is not a regular file)\n
+Info.txt a link loop    | remove Info.txt; ln -s Info.txt Info.txt       | Error: the resource directory {dir} (named by --resources) has no readable Info.txt ({dir}/Info.txt cannot be reached (Too many levels of symbolic links))\n
 TABLE
 )
 
@@ -148,6 +164,8 @@ while IFS='|' read -r name damage expected; do
   cp -a "$work/world" "$dir"
   extraOptions=()
   unsetVariables=()
+  setVariables=()
+  resourceOptions=(--resources="$dir")
   # In this shell, not a subshell: options and without set the run's arguments.
   cd "$dir" && eval "$damage"
   damaged=$?
@@ -155,9 +173,10 @@ while IFS='|' read -r name damage expected; do
   check "$name: the damage is done" test "$damaged" -eq 0
   envOptions=()
   for variable in "${unsetVariables[@]}"; do envOptions+=(-u "$variable"); done
+  envOptions+=("${setVariables[@]}")
   # A hang is cut short and then fails the status checks instead of stalling
   # the tests: 124 after the signal, 137 when it had to be killed.
-  env "${envOptions[@]}" timeout --kill-after=5 60 "$game" "${extraOptions[@]}" --resources="$dir" \
+  env "${envOptions[@]}" timeout --kill-after=5 60 "$game" "${extraOptions[@]}" "${resourceOptions[@]}" \
     --windowed --fixed-step --no-anisotropy --frames=2 >"$dir.out" 2>"$dir.err"
   status=$?
   check "$name: no crash signal" test "$status" -lt 128

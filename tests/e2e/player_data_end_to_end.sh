@@ -54,6 +54,32 @@ echo '{"window": {"width": 240, "height": 180}}' >"$work/portable/settings.json"
 run portable "${options[@]}" --windowed --frames=6 --config-dir="$work/portable" --report="$work/portable.json"
 check "--config-dir: its settings, not XDG's" test "$(value "$work/portable.json" options window)" = '{"width":240,"height":180}'
 
+# A window size in the settings that the driver refuses (a scanline of 16384
+# pixels is too wide for X11) falls back to the desktop's with one warning
+# naming the setting and the file; a size it takes is used as it is.
+# width height | the window used | the warning, or nothing
+while IFS='|' read -r asked used warning; do
+  read -r width height <<<"$asked"
+  used=$(echo "$used" | sed 's/^ *//; s/ *$//')
+  warning=$(echo "$warning" | sed 's/^ *//; s/ *$//')
+  name=window-${width}x$height
+  mkdir -p "$work/$name"
+  echo "{\"window\": {\"width\": $width, \"height\": $height, \"full_screen\": false}}" >"$work/$name/settings.json"
+  run "$name" "${options[@]}" --frames=2 --config-dir="$work/$name" --report="$work/$name.json"
+  check "${width}x$height window: quits normally" quitNormally "$name"
+  check "${width}x$height window: the window is $used" test "$(value "$work/$name.json" options window)" = "$used"
+  if [[ -n $warning ]]; then
+    check "${width}x$height window: one warning naming the setting and the file" \
+      test "$(grep '^hoverline:' "$work/$name.err")" = "hoverline: ${warning//\{file\}/$work/$name/settings.json}"
+  else
+    check "${width}x$height window: no warning" saysNothing "$name"
+  fi
+done <<'TABLE'
+16384 768   | {"width":1280,"height":1024} | the video driver refuses the 16384x768 window of window.width and window.height in {file} (A scanline is too wide); using the desktop size 1280x1024
+16384 16384 | {"width":1280,"height":1024} | the video driver refuses the 16384x16384 window of window.width and window.height in {file} (A scanline is too wide); using the desktop size 1280x1024
+8192 100    | {"width":8192,"height":100}  |
+TABLE
+
 # A damaged settings file: set aside, said once, resolution.txt's size used.
 mkdir -p "$work/bad-config"
 printf '{"window": {"width": -5' >"$work/bad-config/settings.json"

@@ -88,4 +88,32 @@ status=$?
 check "an unwritable report still quits normally" test "$(tail -c 22 "$work/unwritable.err")" = "shutting down normally"
 check "an unwritable report is named in a warning" grep -q "hoverline: .*$work/no/such/dir/r.json" "$work/unwritable.err"
 
+# A signal asking the game to end (a kill, the terminal closed) is a normal
+# quit: status 1, the report and the --record replay written as at Escape.
+# The signal is sent once the window is there (the game's own handlers are
+# in place by then); a run that ignores it is killed by the watchdog and
+# fails the status checks. SIGINT is left out: a background job of a script
+# starts with it ignored, and the game keeps an ignored signal ignored.
+for signal in TERM HUP; do
+  name=signal-$signal
+  mkdir -p "$work/$name"
+  (cd "$work/$name" && exec "$game" "${options[@]}" --frames=100000000 --seed=4 --record="$work/$name.replay" \
+    --report="$work/$name.json" >"$work/$name.out" 2>"$work/$name.err") &
+  pid=$!
+  # It ends within a second of the game, and holds none of the test's output open.
+  (for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || exit 0; sleep 1; done; kill -KILL "$pid") >/dev/null 2>&1 &
+  watchdog=$!
+  if timeout 60 xdotool search --sync --name '^Hoverline$' >/dev/null; then
+    kill -s "$signal" "$pid"
+  fi
+  wait "$pid"
+  status=$?
+  wait "$watchdog"
+  check "SIG$signal: quits with status 1" test "$status" -eq 1
+  check "SIG$signal: ends with the normal quit" test "$(tail -c 22 "$work/$name.err")" = "shutting down normally"
+  check "SIG$signal: the report is written" python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$work/$name.json"
+  check "SIG$signal: the replay is written" grep -q "^replay written to $work/$name.replay (" "$work/$name.err"
+  check "SIG$signal: the replay file is there" test -s "$work/$name.replay"
+done
+
 finish

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -444,6 +445,61 @@ TEST(PlayerFile, AStageThatIsNeverCommittedLeavesNothingBehind)
     }
     EXPECT_EQ(directory.read("settings.json"), "{}");
     EXPECT_EQ(filesStartingWith(directory.path(), "settings.json.tmp").size(), 0u);
+}
+
+// What games killed while saving left beside records.json, and whether the
+// next save removes it: only the game's own temporary names for the files
+// that save writes, and only once no one has written them for a minute.
+TEST(PlayerFile, SavingRemovesOnlyStaleTemporaryFilesOfTheFilesItWrites)
+{
+    enum class Kind { file, directory, link };
+    struct Leftover {
+        const char* name;
+        int secondsOld;
+        Kind kind;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {"records.json.tmp-AbC123", 3600, Kind::file, true},
+        {"records.json.tmp-zz09ZZ", 120, Kind::file, true},
+        {"records.json.bak.tmp-AbC123", 3600, Kind::file, true},
+        {"records.json.tmp-AbC124", 5, Kind::file, false},  // being written by a game now
+        {"records.json.tmp-AbC12", 3600, Kind::file, false},
+        {"records.json.tmp-AbC1234", 3600, Kind::file, false},
+        {"records.json.tmp-AbC_23", 3600, Kind::file, false},
+        {"records.json.tmp-", 3600, Kind::file, false},
+        {"records.json.TMP-AbC123", 3600, Kind::file, false},
+        {"settings.json.tmp-AbC123", 3600, Kind::file, false},
+        {"xrecords.json.tmp-AbC123", 3600, Kind::file, false},
+        {"records.json.tmp-Dir123", 3600, Kind::directory, false},
+        {"records.json.tmp-Link12", 3600, Kind::link, false},
+    };
+    const TempDirectory directory;
+    directory.write("records.json", Json{{"records", Json::array({validRecord()})}}.dump());
+    directory.write("elsewhere", "a file of the player's");
+    for (const Leftover& leftover : leftovers) {
+        const fs::path path = directory.path() / leftover.name;
+        if (leftover.kind == Kind::directory)
+            fs::create_directory(path);
+        else if (leftover.kind == Kind::link)
+            fs::create_symlink(directory.path() / "elsewhere", path);
+        else
+            directory.write(leftover.name, "half a save");
+        if (leftover.kind != Kind::link)
+            fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(leftover.secondsOld));
+    }
+    fs::last_write_time(directory.path() / "elsewhere", fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    RecordsStore records(directory.file("records.json"));
+    records.noteRace(aRace(), "2024-06-01T10:00:00Z");
+    ASSERT_TRUE(records.file().savesToFile());
+
+    for (const Leftover& leftover : leftovers) {
+        std::error_code error;
+        EXPECT_EQ(!fs::exists(fs::symlink_status(directory.path() / leftover.name, error)), leftover.removed)
+            << leftover.name << ", " << leftover.secondsOld << " s old";
+    }
+    EXPECT_TRUE(fs::exists(directory.path() / "elsewhere")) << "a link's target is never touched";
 }
 
 TEST(PlayerFile, ReadsOnlyWholeNumbersWithinTheirRange)

@@ -1,11 +1,21 @@
 // The records: which races count (the player's own, finished), what sets a
 // record, and that they are read back after a restart.
+#include "platform/FileLock.h"
 #include "platform/FinishedRace.h"
 #include "platform/JsonObject.h"
 #include "platform/RecordsStore.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +92,117 @@ TEST(RecordsStore, RecordsAreReadBackAfterARestartWithUnknownMembersKept)
     const Json written = Json::parse(directory.read("records.json"));
     EXPECT_EQ(written["format"], 2);
     EXPECT_EQ(written["records"][0]["ghost"], "lap3.replay");
+}
+
+// One game in a child process: it reads the records when it starts, says so
+// on `ready`, and finishes its race when a byte arrives on `go`.
+pid_t startGame(const std::string& path, const FinishedRace& race, int ready, int go)
+{
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    RecordsStore store(path);
+    char byte = 'r';
+    const bool synced = ::write(ready, &byte, 1) == 1 && ::read(go, &byte, 1) == 1;
+    store.noteRace(race, "2024-07-01T12:00:00Z");
+    ::_exit(synced ? 0 : 1);
+}
+
+// Both games have read the file before either saves: the one to save second
+// holds a copy without the other's race.
+void finishTwoGamesAtOnce(const std::string& path, const FinishedRace& first, const FinishedRace& second)
+{
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t games[] = {startGame(path, first, ready[1], go[0]), startGame(path, second, ready[1], go[0])};
+    char bytes[2];
+    ASSERT_EQ(::read(ready[0], bytes, 1), 1);
+    ASSERT_EQ(::read(ready[0], bytes + 1, 1), 1);
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);
+    for (const pid_t game : games) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(game, &status, 0), game);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (const int end : {ready[0], ready[1], go[0], go[1]})
+        ::close(end);
+}
+
+struct TwoGamesCase {
+    const char* what;
+    FinishedRace first, second;
+    int64_t racesOnTrack1F2;  // after the one race already in the file
+    double bestLapOnTrack1F2;
+    std::size_t records;
+};
+
+void finishTwoGamesAtOnce(const TwoGamesCase& c)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("records.json");
+    RecordsStore(path).noteRace(race({35, 35, 35}, 7, "track3", "speeder"), "2024-06-01T10:00:00Z");
+    RecordsStore(path).noteRace(race({31, 31, 31}, 6), "2024-06-02T10:00:00Z");
+    finishTwoGamesAtOnce(path, c.first, c.second);
+    const RecordsStore after(path);
+    ASSERT_EQ(after.records().size(), c.records);
+    const auto track1 = after.recordFor("track1", "f2");
+    ASSERT_TRUE(track1.has_value());
+    EXPECT_EQ(track1->races, c.racesOnTrack1F2);
+    EXPECT_DOUBLE_EQ(track1->bestLapSeconds, c.bestLapOnTrack1F2);
+    EXPECT_EQ(after.recordFor("track3", "speeder")->races, 1) << "a race from before both games";
+}
+
+TEST(RecordsStore, TwoGamesFinishingAtOnceBothKeepTheirRaces)
+{
+    constexpr int kTries = 20;
+    const TwoGamesCase cases[] = {
+        {"the same track and ship", race({30, 29, 31}, 5), race({28, 30, 30}, 3), 3, 28, 2},
+        {"other ships", race({30, 29, 31}, 5, "track1", "f2"), race({40, 40, 40}, 9, "track2", "ekiben"), 2, 29, 3},
+    };
+    for (const TwoGamesCase& c : cases)
+        for (int attempt = 1; attempt <= kTries; ++attempt) {
+            SCOPED_TRACE(std::string(c.what) + ", try " + std::to_string(attempt));
+            finishTwoGamesAtOnce(c);
+        }
+}
+
+// Something by the lock file's name that cannot be locked is never waited on
+// (a FIFO would block an ordinary open): the race is saved unlocked.
+TEST(RecordsStore, ALockFileThatCannotBeLockedLeavesTheSaveUnlocked)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& lockPath)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }},
+        {"a directory", [](const std::string& lock) { std::filesystem::create_directory(lock); }},
+        {"a link to nowhere", [](const std::string& lock) { std::filesystem::create_symlink("/nonexistent", lock); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDirectory directory;
+        const std::string path = directory.file("records.json");
+        c.make(FileLock::lockPathFor(path));
+        EXPECT_FALSE(FileLock(path).held());
+        RecordsStore(path).noteRace(race({30, 29, 31}, 5), "2024-07-01T12:00:00Z");
+        const auto saved = RecordsStore(path).recordFor("track1", "f2");
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->races, 1);
+    }
+}
+
+TEST(RecordsStore, TheLockIsHeldByOneGameAtATime)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("records.json");
+    const FileLock first(path);
+    ASSERT_TRUE(first.held());
+    const int descriptor = ::open(FileLock::lockPathFor(path).c_str(), O_RDWR);
+    ASSERT_GE(descriptor, 0);
+    EXPECT_NE(::flock(descriptor, LOCK_EX | LOCK_NB), 0) << "another open file cannot take it meanwhile";
+    ::close(descriptor);
 }
 
 // A race object as the run report holds it.

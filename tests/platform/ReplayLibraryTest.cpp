@@ -141,6 +141,115 @@ TEST(ReplayLibrary, ASpecialFileAsTheBestIsSetAsideWithoutBlockingAndTheNextRace
     }
 }
 
+// A name in replays/ before the races are kept: a file or a directory, and
+// whether it is one of the game's race names (which may be pruned or
+// renumbered) or not (which must be left exactly where it is).
+struct Entry {
+    std::string name;
+    bool directory = false;
+    bool ours = true;
+};
+
+std::string raceName(const std::string& number)
+{
+    return "race-" + number + "-20240101T000000Z.replay";
+}
+
+std::vector<Entry> nineOldRaces()
+{
+    std::vector<Entry> entries;
+    for (int n = 1; n <= 9; ++n)
+        entries.push_back({raceName("00000" + std::to_string(n))});
+    return entries;
+}
+
+std::vector<Entry> with(std::vector<Entry> entries, const std::vector<Entry>& more)
+{
+    entries.insert(entries.end(), more.begin(), more.end());
+    return entries;
+}
+
+uint32_t seedIn(const std::string& path)
+{
+    std::string problem;
+    const auto replay = ReplayCodec::readFile(path, problem);
+    return replay ? replay->seed : 0;
+}
+
+void keepThreeRacesAmong(const std::vector<Entry>& entries)
+{
+    const TempDirectory directory;
+    const std::filesystem::path replays = directory.path() / "replays";
+    for (const Entry& entry : entries) {
+        if (entry.directory)
+            std::filesystem::create_directories(replays / entry.name);
+        else
+            directory.write("replays/" + entry.name, "not a replay");
+    }
+    ReplayLibrary library(directory.path().string());
+    for (uint32_t seed = 101; seed <= 103; ++seed) {
+        SCOPED_TRACE("the race with seed " + std::to_string(seed));
+        const auto kept = library.keep(race(0, 0, {1, 1}, seed));
+        ASSERT_TRUE(kept.has_value());
+        const std::vector<std::string> recent = library.recent();
+        ASSERT_LE(recent.size(), ReplayLibrary::kRecentKept);
+        ASSERT_GE(recent.size(), std::size_t(seed - 100)) << "room for every race kept so far";
+        EXPECT_EQ(recent.back(), *kept) << "the newest of the kept";
+        EXPECT_EQ(seedIn(recent.back()), seed);
+        for (uint32_t earlier = 101; earlier < seed; ++earlier)
+            EXPECT_EQ(seedIn(recent.at(recent.size() - 1 - (seed - earlier))), earlier) << "kept, in order";
+    }
+    for (const Entry& entry : entries) {
+        if (entry.ours)
+            continue;
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(replays / entry.name, error);
+        EXPECT_EQ(status.type(), entry.directory ? std::filesystem::file_type::directory
+                                                 : std::filesystem::file_type::regular)
+            << entry.name << " is left alone";
+        for (const std::string& kept : library.recent())
+            EXPECT_NE(std::filesystem::path(kept).filename(), entry.name) << "not counted as a race";
+    }
+}
+
+TEST(ReplayLibrary, TheRaceJustFinishedIsAlwaysKeptWhateverNamesTheDirectoryHolds)
+{
+    const std::string largest = "18446744073709551615";
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+    };
+    const Case cases[] = {
+        {"no names", {}},
+        {"the largest number among nine races", with(nineOldRaces(), {{raceName(largest)}})},
+        {"the largest number alone", {{raceName(largest)}}},
+        {"one below the largest", with(nineOldRaces(), {{raceName("18446744073709551614")}})},
+        {"the largest number twice, once with leading zeros",
+         with(nineOldRaces(), {{raceName(largest)}, {raceName("000" + largest)}})},
+        {"leading zeros past twenty digits", with(nineOldRaces(), {{raceName(std::string(40, '0') + "42")}})},
+        {"number zero", with(nineOldRaces(), {{raceName("0")}, {raceName("000000")}})},
+        {"numbers past 64 bits",
+         with(nineOldRaces(), {{raceName("18446744073709551616"), false, false},
+                               {raceName(std::string(30, '9')), false, false}})},
+        {"an overlong name", with(nineOldRaces(), {{raceName(std::string(220, '9')), false, false}})},
+        {"non-numbers",
+         with(nineOldRaces(),
+              {{raceName("abc"), false, false},  {raceName(""), false, false},
+               {raceName("-5"), false, false},   {raceName("+5"), false, false},
+               {raceName(" 5"), false, false},   {raceName("5x"), false, false},
+               {"race-5-yesterday.replay", false, false}, {"race-5.replay", false, false},
+               {"race-5-20240101T000000Z.replay.bak", false, false},
+               {"race-5-20240101T000000Z.replay.tmp-AbC123", false, false}})},
+        {"directories with race names",
+         with(nineOldRaces(), {{raceName(largest), true, false}, {raceName("000010"), true, false},
+                               {raceName("000011"), true, false}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keepThreeRacesAmong(c.entries);
+    }
+}
+
 TEST(ReplayLibrary, WithoutADataDirectoryNothingIsKeptOrFound)
 {
     ReplayLibrary library("");

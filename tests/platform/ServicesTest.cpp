@@ -12,10 +12,13 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,12 +108,61 @@ TEST_F(ResourceDirectoryTest, LocatesCommandLineThenEnvironmentThenBesideTheExec
     ::setenv(ResourceDirectory::kEnvironmentVariable, "/from/environment", 1);
     ResourceDirectory::locate(std::string("/from/command/line"));
     EXPECT_EQ(ResourceDirectory::directory(), "/from/command/line");
+    EXPECT_EQ(ResourceDirectory::origin(), "--resources");
     ResourceDirectory::locate(std::nullopt);
     EXPECT_EQ(ResourceDirectory::directory(), "/from/environment");
+    EXPECT_EQ(ResourceDirectory::origin(), "HOVERLINE_RESOURCES");
     ::unsetenv(ResourceDirectory::kEnvironmentVariable);
     ResourceDirectory::locate(std::nullopt);
     const fs::path executable = fs::read_symlink("/proc/self/exe");
     EXPECT_EQ(ResourceDirectory::directory(), (executable.parent_path() / "resources").string());
+    EXPECT_EQ(ResourceDirectory::origin(), ResourceDirectory::kDefaultOrigin);
+}
+
+// Each way a resource directory can be no game's, with what is said about it;
+// only a directory that is there without the file counts as the file missing.
+TEST_F(ResourceDirectoryTest, SaysWhyADirectoryWithoutItsInfoFileIsNone)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string()> make;  // makes the case, gives the directory
+        const char* problem;                // {dir} stands for the directory
+        bool onlyFileMissing;
+    };
+    const fs::path resources = root / "resources";
+    const Case cases[] = {
+        {"no such directory", [&] { return (root / "nowhere").string(); }, "does not exist", false},
+        {"a file", [&] { write("plain", "x"); return (root / "plain").string(); }, "is not a directory", false},
+        {"an empty directory", [&] { return resources.string(); },
+         "has no readable Info.txt ({dir}/Info.txt does not exist)", true},
+        {"Info.txt a directory", [&] { fs::create_directory(resources / "Info.txt"); return resources.string(); },
+         "has no readable Info.txt ({dir}/Info.txt is a directory)", false},
+        {"Info.txt a FIFO", [&] { ::mkfifo((resources / "Info.txt").c_str(), 0644); return resources.string(); },
+         "has no readable Info.txt ({dir}/Info.txt is not a regular file)", false},
+        {"Info.txt a link to itself",
+         [&] { fs::create_symlink("Info.txt", resources / "Info.txt"); return resources.string(); },
+         "has no readable Info.txt ({dir}/Info.txt cannot be reached (Too many levels of symbolic links))", false},
+        {"Info.txt a link to nowhere",
+         [&] { fs::create_symlink("/nonexistent", resources / "Info.txt"); return resources.string(); },
+         "has no readable Info.txt ({dir}/Info.txt does not exist)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(resources / "Info.txt");
+        const std::string directory = c.make();
+        ResourceDirectory::setDirectory(directory, "--resources");
+        const auto problem = ResourceDirectory::problemWithout("Info.txt");
+        ASSERT_TRUE(problem.has_value());
+        std::string expected = c.problem;
+        if (const std::size_t at = expected.find("{dir}"); at != std::string::npos)
+            expected.replace(at, 5, directory);
+        EXPECT_EQ(problem->what, expected);
+        EXPECT_EQ(problem->onlyFileMissing, c.onlyFileMissing);
+    }
+    fs::remove_all(resources / "Info.txt");
+    write("resources/Info.txt", "SimulationClass = Simulation\n");
+    ResourceDirectory::setDirectory(resources.string());
+    EXPECT_FALSE(ResourceDirectory::problemWithout("Info.txt")) << "a readable Info.txt";
 }
 
 // An installed game keeps its resources apart from its executable, found
