@@ -1,9 +1,12 @@
 #include "platform/ReplayLibrary.h"
 
+#include "platform/DirectoryEntries.h"
+#include "platform/FileLock.h"
 #include "platform/Log.h"
 #include "platform/PlayerFile.h"
 #include "platform/RaceNames.h"
 #include "platform/ReplayCodec.h"
+#include "platform/StagedFile.h"
 #include "platform/UtcText.h"
 
 #include <algorithm>
@@ -26,6 +29,10 @@ namespace {
 constexpr const char* kReplaysDirectory = "replays";
 constexpr const char* kRacePrefix = "race-";
 constexpr const char* kExtension = ".replay";
+// Two games finishing at once take turns at the library under this lock:
+// otherwise both read the old best and the slower can be written last, and
+// both pick the same name for their races in the same second.
+constexpr const char* kLockName = "library";
 constexpr const char* kRaceTimeFormat = "%Y%m%dT%H%M%SZ";
 constexpr std::size_t kNameSize = 96;
 // 20240501T183000Z: the date's eight digits, T, the clock's six digits, Z.
@@ -76,6 +83,26 @@ std::optional<uint64_t> raceNumberIn(const std::string& name)
     return number;
 }
 
+std::string bestName(std::size_t track, std::size_t ship)
+{
+    return std::string("best-") + kTrackNames.at(track) + "-" + kShipModels.at(ship) + kExtension;
+}
+
+bool isBestName(const std::string& name)
+{
+    for (std::size_t track = 0; track < kTrackCount; ++track)
+        for (std::size_t ship = 0; ship < kShipModelCount; ++ship)
+            if (name == bestName(track, ship))
+                return true;
+    return false;
+}
+
+// The names the library writes, whose stages a killed game may leave.
+bool isReplayName(const std::string& name)
+{
+    return raceNumberIn(name).has_value() || isBestName(name);
+}
+
 std::string raceTimeIn(const std::string& name)
 {
     return name.substr(name.size() - std::strlen(kExtension) - kRaceTimeSize, kRaceTimeSize);
@@ -110,9 +137,7 @@ bool ReplayLibrary::countsAsTheBest(const Replay& replay)
 
 std::string ReplayLibrary::bestPath(int track, int ship) const
 {
-    const std::string name = std::string("best-") + kTrackNames.at(std::size_t(track)) + "-" +
-                             kShipModels.at(std::size_t(ship)) + kExtension;
-    return (fs::path(directory_) / name).string();
+    return pathInDirectory(bestName(std::size_t(track), std::size_t(ship)));
 }
 
 std::optional<std::string> ReplayLibrary::keep(const Replay& replay)
@@ -125,6 +150,10 @@ std::optional<std::string> ReplayLibrary::keep(const Replay& replay)
         logWarning("could not create the replays directory %s: %s", directory_.c_str(), error.message().c_str());
         return std::nullopt;
     }
+    const FileLock lock(pathInDirectory(kLockName));
+    // A race's name is never written twice, so no later save of it would
+    // remove the stage a game killed while writing it left behind.
+    StagedFile::removeStaleStagesIn(directory_, isReplayName);
     // Read before the new race is written: a damaged best is set aside first.
     const bool best = isFaster(replay, replay.track, replay.ship);
     const std::optional<std::string> path = write(newRacePath(), replay);
@@ -225,7 +254,7 @@ std::vector<ReplayLibrary::RaceFile> ReplayLibrary::raceFiles() const
     std::error_code error;
     if (directory_.empty() || !fs::is_directory(directory_, error))
         return races;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory_, error)) {
+    for (const fs::directory_entry& entry : directoryEntries(directory_)) {
         const std::optional<uint64_t> number = raceNumberIn(entry.path().filename().string());
         if (number && entry.is_regular_file(error))
             races.push_back(RaceFile{*number, entry.path().string()});

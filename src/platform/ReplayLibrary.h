@@ -17,7 +17,9 @@
 // part in is kept among the races but never becomes the best, and a best whose
 // file says the computer drove is no best (neither a ghost nor the record's
 // race). A damaged best replay is set aside as NAME.damaged-<UTC time> and
-// said once, never a crash.
+// said once, never a crash. Games keep their races one at a time under
+// replays/library.lock, and keeping a race removes the temporary files a game
+// killed while saving a replay left there a minute or more ago.
 class ReplayLibrary {
 public:
     // Finished races kept besides the bests.

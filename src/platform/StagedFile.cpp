@@ -1,5 +1,7 @@
 #include "platform/StagedFile.h"
 
+#include "platform/DirectoryEntries.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -40,14 +43,20 @@ bool syncDirectory(const std::string& directory)
     return synced;
 }
 
-// NAME.tmp-XXXXXX exactly, with six of mkstemp's letters and digits.
-bool isStageOf(const std::string& name, const std::string& targetName)
+// The target NAME of NAME.tmp-XXXXXX, with six of mkstemp's letters and
+// digits exactly; nothing for any other name.
+std::optional<std::string> stagedTargetOf(const std::string& name)
 {
-    const std::string prefix = targetName + kStageInfix;
-    return name.size() == prefix.size() + std::strlen(kUniqueCharacters) &&
-           name.compare(0, prefix.size(), prefix) == 0 &&
-           std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    const std::size_t suffixSize = std::strlen(kStageInfix) + std::strlen(kUniqueCharacters);
+    if (name.size() <= suffixSize)
+        return std::nullopt;
+    const std::size_t infixAt = name.size() - suffixSize;
+    const std::size_t uniqueAt = infixAt + std::strlen(kStageInfix);
+    if (name.compare(infixAt, std::strlen(kStageInfix), kStageInfix) != 0 ||
+        !std::all_of(name.begin() + std::ptrdiff_t(uniqueAt), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        return std::nullopt;
+    return name.substr(0, infixAt);
 }
 
 bool isStale(const std::filesystem::directory_entry& entry)
@@ -64,10 +73,18 @@ bool isStale(const std::filesystem::directory_entry& entry)
 void StagedFile::removeStaleStages(const std::string& target)
 {
     const std::string targetName = std::filesystem::path(target).filename().string();
+    removeStaleStagesIn(directoryOf(target), [&targetName](const std::string& name) { return name == targetName; });
+}
+
+void StagedFile::removeStaleStagesIn(const std::string& directory,
+                                     const std::function<bool(const std::string&)>& isTarget)
+{
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directoryOf(target), error))
-        if (isStageOf(entry.path().filename().string(), targetName) && isStale(entry))
+    for (const std::filesystem::directory_entry& entry : directoryEntries(directory)) {
+        const std::optional<std::string> target = stagedTargetOf(entry.path().filename().string());
+        if (target && isTarget(*target) && isStale(entry))
             std::filesystem::remove(entry.path(), error);
+    }
 }
 
 StagedFile::StagedFile(std::string target) : target_(std::move(target))

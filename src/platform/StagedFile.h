@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The new contents of a file, written beside it under a temporary name and
@@ -13,6 +14,10 @@ public:
     // Removes the temporary files of the game's naming for `target`
     // (NAME.tmp-XXXXXX) that no one has written for a minute.
     static void removeStaleStages(const std::string& target);
+    // Removes the stale temporary files in `directory` of every target whose
+    // file name `isTarget` accepts.
+    static void removeStaleStagesIn(const std::string& directory,
+                                    const std::function<bool(const std::string&)>& isTarget);
 
     // Removes the target's stale stages, then creates the temporary file in
     // the target's directory (which must exist).

@@ -4,10 +4,12 @@
 #include "platform/FinishedRace.h"
 #include "platform/JsonObject.h"
 #include "platform/RecordsStore.h"
+#include "support/BoundedChild.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -203,6 +205,42 @@ TEST(RecordsStore, TheLockIsHeldByOneGameAtATime)
     ASSERT_GE(descriptor, 0);
     EXPECT_NE(::flock(descriptor, LOCK_EX | LOCK_NB), 0) << "another open file cannot take it meanwhile";
     ::close(descriptor);
+}
+
+// A game stopped (Ctrl-Z) while it holds the lock never lets go of it: the
+// next game to finish gives up waiting, saves its race without the lock and
+// says which lock it could not take.
+TEST(RecordsStore, ALockAStoppedGameHoldsIsGivenUpAndTheRaceSavedWithOneWarning)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("records.json");
+    RecordsStore(path).noteRace(race({31, 31, 31}, 6), "2024-06-02T10:00:00Z");
+    const pid_t stopped = ::fork();
+    ASSERT_GE(stopped, 0);
+    if (stopped == 0) {
+        const FileLock lock(path);
+        ::raise(lock.held() ? SIGSTOP : SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the other game took the lock and stopped";
+
+    const ChildRun run = runInBoundedChild([&path] {
+        RecordsStore(path).noteRace(race({30, 29, 31}, 5), "2024-07-01T12:00:00Z");
+        return 0;
+    });
+    ::kill(stopped, SIGKILL);
+    ::waitpid(stopped, &status, 0);
+
+    ASSERT_TRUE(run.ended) << "the save waited for good";
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.messages, "hoverline: could not lock " + FileLock::lockPathFor(path) +
+                                ": another game holds it; saving without it\n");
+    const auto saved = RecordsStore(path).recordFor("track1", "f2");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->races, 2) << "the race is counted into the file";
+    EXPECT_DOUBLE_EQ(saved->bestLapSeconds, 29);
 }
 
 // A race object as the run report holds it.

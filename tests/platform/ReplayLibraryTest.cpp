@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
+#include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -247,6 +252,133 @@ TEST(ReplayLibrary, TheRaceJustFinishedIsAlwaysKeptWhateverNamesTheDirectoryHold
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         keepThreeRacesAmong(c.entries);
+    }
+}
+
+// What games killed while saving a race left in replays/, and whether the
+// next race kept removes it: only the game's own temporary names for its
+// race and best replays, and only once no one has written them for a minute.
+TEST(ReplayLibrary, KeepingARaceRemovesOnlyStaleTemporaryFilesOfTheReplaysItWrites)
+{
+    enum class Kind { file, directory, link };
+    struct Leftover {
+        const char* name;
+        int secondsOld;
+        Kind kind;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {"race-000007-20240101T000000Z.replay.tmp-AbC123", 3600, Kind::file, true},
+        {"race-18446744073709551615-20240101T000000Z.replay.tmp-zz09ZZ", 120, Kind::file, true},
+        {"best-track1-f2.replay.tmp-AbC123", 3600, Kind::file, true},
+        {"best-track3-speeder.replay.tmp-Q1w2E3", 120, Kind::file, true},
+        {"race-000008-20240101T000000Z.replay.tmp-AbC124", 5, Kind::file, false},  // being written now
+        {"best-track2-f2.replay.tmp-AbC124", 5, Kind::file, false},
+        {"race-000007-20240101T000000Z.replay.tmp-AbC12", 3600, Kind::file, false},
+        {"race-000007-20240101T000000Z.replay.tmp-AbC1234", 3600, Kind::file, false},
+        {"race-000007-20240101T000000Z.replay.tmp-AbC_23", 3600, Kind::file, false},
+        {"race-000007-20240101T000000Z.replay.tmp-", 3600, Kind::file, false},
+        {"race-000007-20240101T000000Z.replay.TMP-AbC123", 3600, Kind::file, false},
+        {"race-abc-20240101T000000Z.replay.tmp-AbC123", 3600, Kind::file, false},
+        {"race-7-yesterday.replay.tmp-AbC123", 3600, Kind::file, false},
+        {"best-track9-f2.replay.tmp-AbC123", 3600, Kind::file, false},
+        {"best-track1-boat.replay.tmp-AbC123", 3600, Kind::file, false},
+        {"best-track1-f2.replay.bak.tmp-AbC123", 3600, Kind::file, false},
+        {"xbest-track1-f2.replay.tmp-AbC123", 3600, Kind::file, false},
+        {"notes.txt.tmp-AbC123", 3600, Kind::file, false},
+        {"race-000009-20240101T000000Z.replay.tmp-Dir123", 3600, Kind::directory, false},
+        {"best-track1-f2.replay.tmp-Link12", 3600, Kind::link, false},
+    };
+    const TempDirectory directory;
+    directory.write("elsewhere", "a file of the player's");
+    const std::filesystem::path replays = directory.path() / "replays";
+    std::filesystem::create_directories(replays);
+    for (const Leftover& leftover : leftovers) {
+        const std::filesystem::path path = replays / leftover.name;
+        if (leftover.kind == Kind::directory)
+            std::filesystem::create_directory(path);
+        else if (leftover.kind == Kind::link)
+            std::filesystem::create_symlink(directory.path() / "elsewhere", path);
+        else
+            directory.write("replays/" + std::string(leftover.name), "half a replay");
+        if (leftover.kind != Kind::link)
+            std::filesystem::last_write_time(
+                path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(leftover.secondsOld));
+    }
+    std::filesystem::last_write_time(directory.path() / "elsewhere",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+
+    ReplayLibrary library(directory.path().string());
+    ASSERT_TRUE(library.keep(race(0, 0, {5, 5, 5})).has_value());
+
+    for (const Leftover& leftover : leftovers) {
+        std::error_code error;
+        EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(replays / leftover.name, error)),
+                  leftover.removed)
+            << leftover.name << ", " << leftover.secondsOld << " s old";
+    }
+    EXPECT_TRUE(std::filesystem::exists(directory.path() / "elsewhere")) << "a link's target is never touched";
+}
+
+// One game in a child process: it opens the library, says so on `ready`,
+// and keeps its race when a byte arrives on `go`.
+pid_t startGame(const std::string& dataDirectory, const Replay& replay, int ready, int go)
+{
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    ReplayLibrary library(dataDirectory);
+    char byte = 'r';
+    const bool synced = ::write(ready, &byte, 1) == 1 && ::read(go, &byte, 1) == 1;
+    const bool kept = library.keep(replay).has_value();
+    ::_exit(synced && kept ? 0 : 1);
+}
+
+void finishTwoGamesAtOnce(const std::string& dataDirectory, const Replay& first, const Replay& second)
+{
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t games[] = {startGame(dataDirectory, first, ready[1], go[0]),
+                           startGame(dataDirectory, second, ready[1], go[0])};
+    char bytes[2];
+    ASSERT_EQ(::read(ready[0], bytes, 1), 1);
+    ASSERT_EQ(::read(ready[0], bytes + 1, 1), 1);
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);
+    for (const pid_t game : games) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(game, &status, 0), game);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (const int end : {ready[0], ready[1], go[0], go[1]})
+        ::close(end);
+}
+
+// Both games beat the best kept so far, in the same second: neither race
+// takes the other's name, and the slower one landing last never makes it
+// the best.
+TEST(ReplayLibrary, TwoGamesFinishingAtOnceKeepBothRacesAndTheFasterAsTheBest)
+{
+    constexpr int kTries = 20;
+    const Replay old = race(1, 2, {200, 200, 200}, 1);
+    const Replay faster = race(1, 2, {90, 90, 90}, 2);
+    const Replay slower = race(1, 2, {95, 95, 95}, 3);
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        const TempDirectory directory;
+        ReplayLibrary library(directory.path().string());
+        ASSERT_TRUE(library.keep(old).has_value());
+        if (attempt % 2 == 0)
+            finishTwoGamesAtOnce(directory.path().string(), faster, slower);
+        else
+            finishTwoGamesAtOnce(directory.path().string(), slower, faster);
+        std::multiset<uint32_t> seeds;
+        for (const std::string& path : library.recent())
+            seeds.insert(seedIn(path));
+        EXPECT_EQ(seeds, (std::multiset<uint32_t>{1, 2, 3})) << "every race kept, once";
+        const auto best = library.best(1, 2);
+        ASSERT_TRUE(best.has_value());
+        EXPECT_EQ(best->seed, 2u) << "the faster race is the best";
     }
 }
 
