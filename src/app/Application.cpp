@@ -7,6 +7,7 @@
 #include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
 #include "game/RaceGlobals.h"
+#include "game/RaceRules.h"
 #include "game/Simulation.h"
 #include "platform/BuildInfo.h"
 #include "platform/Fatal.h"
@@ -40,7 +41,6 @@ constexpr Uint32 kSDLSubsystems = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VID
 constexpr int kDepthBits = 24;
 constexpr int kMultisampleSamples = 4;
 constexpr std::size_t kInitialPressedKeysCapacity = 5;
-constexpr double kTicksPerSecond = 60.0;
 constexpr const char* kSimulationKey = "SimulationClass";
 constexpr const char* kResolutionName = "resolution";
 constexpr const char* kResolutionType = "txt";
@@ -237,25 +237,34 @@ void Application::openWindow()
 {
     const auto& size = settings_.settings().windowSize;
     window_ = size ? *size : resolutionFromResources();
-    if (!setVideoMode() && !(size && openAtTheDesktopSize()))
-        fatal("Error: video mode set failed: %s\n", SDL_GetError());
+    if (!setVideoMode()) {
+        // The retry below overwrites SDL's words; the ones that count are the first refusal's.
+        const std::string refusal = SDL_GetError();
+        if (!(size && openAtTheDesktopSize(refusal)))
+            fatal("Error: video mode set failed: %s\n", refusal.c_str());
+    }
     SDL_WM_SetCaption("Hoverline", "Hoverline");
     SDL_ShowCursor(SDL_DISABLE);
 }
 
 // A window size from the settings that the driver refuses (too wide for its
-// scanlines, say) gives way to the desktop's, with a word naming the setting;
-// resolution.txt's size, and the desktop's, have no fallback.
-bool Application::openAtTheDesktopSize()
+// scanlines, say) gives way to the desktop's, with a word naming the setting
+// once the desktop's has opened; a driver that opens no window at all (no
+// GL, say) gets no word about the size. resolution.txt's size, and the
+// desktop's, have no fallback.
+bool Application::openAtTheDesktopSize(const std::string& refusal)
 {
     if (window_.width == desktop_.width && window_.height == desktop_.height)
         return false;
+    const Resolution refused = window_;
+    window_ = desktop_;
+    if (!setVideoMode())
+        return false;
     logWarning("the video driver refuses the %dx%d window of window.width and window.height in %s (%s); "
                "using the desktop size %dx%d",
-               window_.width, window_.height, directories_.settingsPath().c_str(), SDL_GetError(), desktop_.width,
+               refused.width, refused.height, directories_.settingsPath().c_str(), refusal.c_str(), desktop_.width,
                desktop_.height);
-    window_ = desktop_;
-    return setVideoMode();
+    return true;
 }
 
 bool Application::setVideoMode() const

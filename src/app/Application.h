@@ -49,7 +49,7 @@ private:
     void applySound() const;
     void openWindow();
     bool setVideoMode() const;
-    bool openAtTheDesktopSize();
+    bool openAtTheDesktopSize(const std::string& refusal);
     Resolution resolutionFromResources() const;
     void warnAboutResolutionFallback(const std::optional<std::string>& path,
                                      const std::optional<std::string>& text, Resolution window) const;

@@ -1,17 +1,12 @@
 #include "app/ReplayPlayer.h"
 
 #include "app/ReplayInputs.h"
+#include "game/RaceRules.h"
 #include "game/Simulation.h"
 #include "platform/Formatted.h"
 
 #include <cstdlib>
 #include <utility>
-
-namespace {
-
-constexpr double kTicksPerSecond = 60.0;
-
-}  // namespace
 
 ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)) {}
 

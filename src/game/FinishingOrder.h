@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/RaceRules.h"
 #include "platform/WallClock.h"
 
 #include <cstdint>
@@ -32,9 +33,6 @@ struct FinishingRow {
 // out before its finish goes to the bottom with the laps it had done.
 class FinishingOrder {
 public:
-    // Laps of a race: a ship on a later round has finished.
-    static constexpr int16_t kRaceLaps = 3;
-
     // After every update tick, at `now` on the race's clock: the computer
     // ships in slot order.
     void observe(const std::vector<ShipProgress>& ships, WallTime now);

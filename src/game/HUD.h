@@ -171,7 +171,7 @@ public:
     // The scale of the 2D lines, 1 unless set.
     float layoutScale() const { return layoutScale_; }
     // Says just above the power-up line how to fire it ("Space: fire"); empty,
-    // the default, leaves the display as specified. Measured by layoutExtents.
+    // the default, leaves the display as it always was. Measured by layoutExtents.
     void setFireHint(std::string hint) { fireHint_ = std::move(hint); }
     // The worst-case texts measured with this display's fonts, the finishing
     // line as the camera shows it with a vertical field of view of `fovDegrees`.

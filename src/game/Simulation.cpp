@@ -15,6 +15,7 @@
 #include "game/HUD.h"
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
+#include "game/RaceRules.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponType.h"
@@ -36,9 +37,6 @@
 
 namespace {
 
-constexpr std::size_t kRaceLaps = 3;
-// The simulated clock's lap times are whole ticks over this.
-constexpr double kTicksPerSecond = 60.0;
 // The pictures of a race: its moments, in the order they come.
 constexpr int kStartMoment = 0;
 constexpr int kHalfwayMoment = 1;

@@ -144,18 +144,19 @@ void Gamepad::button(int32_t number, bool down)
         drivingButton(number, down);
 }
 
-// Start keeps its hook on a menu (it resumes a paused race); a button let go
-// there still lets go what it held in the race.
+// Start keeps its hook on a menu (it resumes a paused race), also when the
+// player has put it on the button that is Return or Escape there; a button
+// let go there still lets go what it held in the race.
 void Gamepad::menuButton(int32_t number, bool down)
 {
     if (!down)
         drivingButton(number, false);
+    else if (number == buttons_.start && startAction_)
+        startAction_();
     else if (number == kMenuReturnButton)
         menuPress_(SDLK_RETURN);
     else if (number == kMenuEscapeButton)
         menuPress_(SDLK_ESCAPE);
-    else if (number == buttons_.start && startAction_)
-        startAction_();
 }
 
 void Gamepad::drivingButton(int32_t number, bool down)

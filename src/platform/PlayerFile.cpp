@@ -80,9 +80,9 @@ std::optional<nlohmann::ordered_json> parseJson(const std::string& text, std::st
     return std::nullopt;
 }
 
-// The file's text, or nothing when it is refused or larger than any player
-// file. One byte past the limit is read, so that a file grown since it was
-// opened is caught too.
+// The file's text, or nothing when it is refused (the file's problem() says
+// why) or larger than any player file (its problem() is empty). One byte past
+// the limit is read, so that a file grown since it was opened is caught too.
 std::optional<std::string> readCapped(RegularFile& file)
 {
     std::optional<std::string> text = file.read(PlayerFile::kMostFileBytes + 1);
@@ -137,16 +137,14 @@ std::optional<nlohmann::ordered_json> PlayerFile::load()
 // memory); a file that cannot be read at all stays where it is.
 std::optional<std::string> PlayerFile::readText(RegularFile& file)
 {
-    std::optional<std::string> text = file.read(kMostFileBytes + 1);
-    if (!text) {
+    std::optional<std::string> text = readCapped(file);
+    if (text)
+        return text;
+    if (!file.problem().empty())
         stopSaving(path_ + " " + file.problem() + "; starting with defaults without saving");
-        return std::nullopt;
-    }
-    if (text->size() > kMostFileBytes) {
-        setAside(tooLarge(std::max<uint64_t>(file.size(), text->size())));
-        return std::nullopt;
-    }
-    return text;
+    else
+        setAside(tooLarge(std::max<uint64_t>(file.size(), kMostFileBytes + 1)));
+    return std::nullopt;
 }
 
 bool PlayerFile::isWholeNumberIn(const nlohmann::ordered_json& value, int64_t lowest, int64_t highest)

@@ -96,6 +96,7 @@ resolution 1024         | write resolution.txt 1024                      | hover
 track out of range      | options -t3                                    | Error: track 3 does not exist; -t takes 0 to 2\n
 ship out of range       | options -s5                                    | Error: ship 5 does not exist; -s takes 0 to 4\n
 no display              | without DISPLAY SDL_VIDEODRIVER                | Error: video mode set failed: OpenGL not available\n
+no display, a window size in the settings | without DISPLAY SDL_VIDEODRIVER; mkdir config; echo '{"window": {"width": 640, "height": 480}}' >config/settings.json; options --config-dir="$PWD/config" | Error: video mode set failed: OpenGL not available\n
 unknown simulation      | write Info.txt 'SimulationClass = Nonesuch'    | hoverline: no simulation type is registered as "Nonesuch"; running the scene without one\nshutting down normally
 FIFO as a mesh          | remove ekiben.octree; mkfifo ekiben.octree     | Error: there is no octree named: ekiben
 FIFO as a texture       | remove ekiben.png; mkfifo ekiben.png           | Error: couldn't load texture: there is no texture named: ekiben.png

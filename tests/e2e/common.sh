@@ -72,3 +72,25 @@ ticksReadEvents() {
     fi
   done
 }
+
+# titleIs WINDOW TITLE: the window's title is TITLE now.
+titleIs() { [[ $(xdotool getwindowname "$1" 2>/dev/null) == "$2" ]]; }
+
+# waitForTitle WINDOW TITLE: waits until the window's title is TITLE, however
+# slow the game's passes; the ten-minute bound only ends a wait on a game that
+# never gets there, and a window that is gone ends it at once. On success
+# titleLastMissed holds the time ($EPOCHREALTIME) when the last look that
+# still saw another title began, so that the title changed after it; it is
+# empty when the first look saw TITLE.
+waitForTitle() {
+  local title looked deadline=$((SECONDS + 600))
+  titleLastMissed=""
+  while ((SECONDS < deadline)); do
+    looked=$EPOCHREALTIME
+    title=$(xdotool getwindowname "$1" 2>/dev/null) || return 1
+    [[ $title == "$2" ]] && return 0
+    titleLastMissed=$looked
+    sleep 0.1
+  done
+  return 1
+}

@@ -32,19 +32,8 @@ startGame() {
 
 keys() { xdotool key --delay 150 "$@"; }
 
-# The window's title names the screen: waitForTitle TEXT SECONDS waits until
-# it names TEXT, for at most SECONDS.
-waitForTitle() {
-  local deadline=$((SECONDS + $2))
-  while ((SECONDS < deadline)); do
-    [[ $(xdotool getwindowname "$window" 2>/dev/null) == "Hoverline: $1" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Seconds since the epoch, to the millisecond.
-now() { date +%s.%N; }
+# The window's title names the screen: screenIs SCREEN waits until it names SCREEN.
+screenIs() { waitForTitle "$window" "Hoverline: $1"; }
 
 
 # picture NAME: the window as NAME.png; prints its mean brightness, 0 to 1000.
@@ -73,18 +62,19 @@ report() {  # report NAME EXPRESSION: a value of the run report
 # --- choosing, racing, pausing and quitting, in real time
 startGame choose --seed=3
 check "the window opened" test -n "$window"
+typed=$EPOCHREALTIME
 keys Return Right Return Right Right Right Return
 readonly racing_seconds=3 paused_seconds=5
-check "the race starts" waitForTitle racing 120
-race_seen=$(now)
+check "the race starts" screenIs racing
+# The title changed after the last look that missed it (or, seen at the first
+# look, after the keys were typed); the race's ticks began at most two of
+# the game's passes before that change (see the check below).
+race_seen=${titleLastMissed:-$typed}
 sleep "$racing_seconds"
 keys Escape
-check "Escape pauses it" waitForTitle paused 120
-# The race ran from a pass before its title was seen until before the pause
-# was seen: its ticks are bounded by the time between the two, and a second
-# and a half for that pass.
-raced_seconds=$(python3 -c 'import sys; print(f"{float(sys.argv[2]) - float(sys.argv[1]):.2f}")' "$race_seen" "$(now)")
-readonly start_margin_seconds=1.5
+check "Escape pauses it" screenIs paused
+# The race's ticks stopped before the pause was seen.
+raced_seconds=$(python3 -c 'import sys; print(f"{float(sys.argv[2]) - float(sys.argv[1]):.3f}")' "$race_seen" "$EPOCHREALTIME")
 sleep "$paused_seconds"
 paused_brightness=$(picture paused)
 keys Down Down Down Return
@@ -99,9 +89,15 @@ if [[ -f $work/choose.json ]]; then
   race_ticks=$(report choose 'r["frame"]')
   echo "race ticks: $race_ticks (racing ${raced_seconds} s, then paused ${paused_seconds} s)"
   check "the race ran while not paused" test "$race_ticks" -gt 60
-  most_ticks=$(python3 -c 'import sys; print(int(60 * (float(sys.argv[1]) + float(sys.argv[2]))))' \
-    "$raced_seconds" "$start_margin_seconds")
-  check "and no ticks passed while paused (fewer than $most_ticks)" test "$race_ticks" -lt "$most_ticks"
+  # The pass that began the race's ticks and the first racing pass, which
+  # named the screen, are each at most the game's longest: its pacing (one
+  # tick's time), its slowest tick (two, the catch-up after the race was
+  # built) and its slowest render; one tick more for the catch-up's rounding.
+  pass_seconds=$(report choose '(1000 / 60 + 2 * r["update_ms"]["max"] + r["render_ms"]["max"]) / 1000')
+  most_ticks=$(python3 -c 'import sys; print(int(60 * (float(sys.argv[1]) + 2 * float(sys.argv[2]))) + 1)' \
+    "$raced_seconds" "$pass_seconds")
+  echo "longest pass: $pass_seconds s"
+  check "and no ticks passed while paused (at most $most_ticks)" test "$race_ticks" -le "$most_ticks"
   check "no GL error" test "$(report choose 'r["gl_errors"]')" = 0
 fi
 echo "paused picture brightness: $paused_brightness / 1000"
@@ -109,9 +105,9 @@ echo "paused picture brightness: $paused_brightness / 1000"
 # --- a finished race's results, and racing again, the computer driving
 startGame results --seed=5 --autopilot --fixed-step --ticks-per-frame=60
 keys Return Return Return
-check "the race starts" waitForTitle racing 60
+check "the race starts" screenIs racing
 race_brightness=$(picture race)
-check "its results show after the finish" waitForTitle results 400
+check "its results show after the finish" screenIs results
 # The title is set as the pass draws the screen it names; that picture
 # reaches the window with the pass's buffer swap, however long it takes.
 deadline=$((SECONDS + 60))
@@ -123,7 +119,7 @@ done
 echo "brightness: race $race_brightness, results $results_brightness (of 1000)"
 check "over the race, dimmed" test "$results_brightness" -lt "$race_brightness"
 keys Return
-check "Return races again" waitForTitle racing 60
+check "Return races again" screenIs racing
 keys Escape Down Down Down Return
 finishGame results
 check "Quit game ends normally" test "$(cat "$work/results.status")" = 1

@@ -37,17 +37,6 @@ JSON
 cp "$data/replays/best-track1-ekiben.replay" "$work/best-before.replay"
 
 window=""
-titleIs() { [[ $(xdotool getwindowname "$window" 2>/dev/null) == "$1" ]]; }
-# waitForTitle TEXT: the window's title, waited on while the game runs; the
-# bound only ends a game that never gets there.
-waitForTitle() {
-  for _ in $(seq 1 1200); do
-    titleIs "$1" && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
 report() {  # report NAME EXPRESSION: a value of the run report
   python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$work/$1.json" "$2"
 }
@@ -66,11 +55,11 @@ watch() {
   xdotool mousemove --window "$window" 10 10
   xdotool windowfocus "$window"
   xdotool key --delay 150 Down Return
-  check "$name: the Records screen" waitForTitle "Hoverline: records"
+  check "$name: the Records screen" waitForTitle "$window" "Hoverline: records"
   xdotool key --delay 150 Return
-  check "$name: the window's title says it is a replay" waitForTitle "Hoverline: replay"
+  check "$name: the window's title says it is a replay" waitForTitle "$window" "Hoverline: replay"
   xdotool keydown "$key"
-  check "$name: the watched race ends on the Records screen" waitForTitle "Hoverline: records"
+  check "$name: the watched race ends on the Records screen" waitForTitle "$window" "Hoverline: records"
   xdotool keyup "$key"
   xdotool key --delay 150 Escape Escape
   wait "$pid"

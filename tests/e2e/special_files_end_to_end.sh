@@ -68,24 +68,15 @@ done
 # --- the best replay the front end reads when a race starts: set aside, the
 # race starts; its window title says so. The player's keys choose the first
 # track and ship.
-titleIs() {  # titleIs WINDOW TEXT SECONDS: waits for the window's title
-  for _ in $(seq 1 "$3"); do
-    [[ $(xdotool getwindowname "$1" 2>/dev/null) == "$2" ]] && return 0
-    sleep 1
-  done
-  return 1
-}
-# press WINDOW SCREEN: Return, until the title names SCREEN. A key typed
-# before the window has the focus is lost, so it is typed again then; a slow
-# game is given time enough that a key it did read is never typed twice.
+# press WINDOW SCREEN NEXT: once the window's title is SCREEN's, Return typed
+# once, and the wait for NEXT's. The window has the focus before the key is
+# typed, so the key is never lost and never typed twice however slow the game.
 press() {
-  for _ in 1 2 3; do
-    xdotool mousemove --window "$1" 10 10
-    xdotool windowfocus "$1"
-    xdotool key Return
-    titleIs "$1" "Hoverline: $2" 30 && return 0
-  done
-  return 1
+  waitForTitle "$1" "$2" || return 1
+  xdotool mousemove --window "$1" 10 10
+  xdotool windowfocus --sync "$1"
+  xdotool key Return
+  waitForTitle "$1" "$3"
 }
 for kind in fifo socket; do
   replays="$work/front-$kind/hoverline/replays"
@@ -95,11 +86,12 @@ for kind in fifo socket; do
   XDG_DATA_HOME="$work/front-$kind" timeout --kill-after=5 "$safety_net_seconds" "$game" --menu "${options[@]}" \
     >"$work/front-$kind.out" 2>"$work/front-$kind.err" &
   pid=$!
-  window=$(timeout 60 xdotool search --sync --name '^Hoverline' | head -1)
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Hoverline' | head -1)
   check "front end, best replay a $kind: the window opened" test -n "$window"
   if [[ -n $window ]]; then
-    press "$window" track && press "$window" ship && press "$window" racing
-    check "front end, best replay a $kind: the race starts" titleIs "$window" "Hoverline: racing" 1
+    press "$window" Hoverline "Hoverline: track" && press "$window" "Hoverline: track" "Hoverline: ship" &&
+      press "$window" "Hoverline: ship" "Hoverline: racing"
+    check "front end, best replay a $kind: the race starts" titleIs "$window" "Hoverline: racing"
   fi
   kill -TERM "$pid" 2>/dev/null
   wait "$pid"

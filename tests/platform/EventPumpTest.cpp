@@ -190,13 +190,22 @@ TEST_F(EventPumpTest, OnAMenuThePadMovesOncePerPushAndItsButtonsAreReturnAndEsca
 {
     bool menuShown = true;
     std::vector<int32_t> menuKeys;
+    int starts = 0;
     gamepad_.setMenus([&menuShown] { return menuShown; }, [&menuKeys](int32_t key) { menuKeys.push_back(key); });
+    gamepad_.setStartAction([&starts] { ++starts; });
+    // Start put on a button that works the menus.
+    const auto startOn = [this](int32_t button) {
+        Gamepad::Buttons buttons;
+        buttons.start = button;
+        gamepad_.setButtons(buttons);
+    };
     struct Step {
         const char* what;
         std::function<void()> push;
         bool menuShown;
         std::vector<int32_t> menuKeys;
         Keys driving;
+        int starts = 0;  // calls of the Start hook
     };
     const Step steps[] = {
         {"a lean that steers is not yet a menu push", [] { pushAxis(0, 12000); }, true, {}, {}},
@@ -234,14 +243,30 @@ TEST_F(EventPumpTest, OnAMenuThePadMovesOncePerPushAndItsButtonsAreReturnAndEsca
          {kKeyTextLeft, kKeyTextUp}},
         {"a menu coming up lets go of what the race held, and a lean held from the race is no push",
          [] { pushAxis(0, -31000); pushButton(0, false); }, true, {}, {}},
+        {"Start put on button 1 resumes the race there instead of being Escape",
+         [&startOn] {
+             startOn(Gamepad::kMenuEscapeButton);
+             pushButton(Gamepad::kMenuEscapeButton, true);
+             pushButton(Gamepad::kMenuEscapeButton, false);
+         },
+         true, {}, {}, 1},
+        {"Start put on button 0 resumes the race there instead of being Return",
+         [&startOn] {
+             startOn(Gamepad::kMenuReturnButton);
+             pushButton(Gamepad::kMenuReturnButton, true);
+             pushButton(Gamepad::kMenuReturnButton, false);
+         },
+         true, {}, {}, 1},
     };
     const uint64_t pressesBefore = drivingKeyPresses();
     for (const Step& step : steps) {
         menuShown = step.menuShown;
         menuKeys.clear();
+        starts = 0;
         step.push();
         EXPECT_EQ(pumpAndTick(), step.driving) << step.what;
         EXPECT_EQ(menuKeys, step.menuKeys) << step.what;
+        EXPECT_EQ(starts, step.starts) << step.what;
     }
     EXPECT_EQ(drivingKeyPresses(), pressesBefore + 2) << "only the race's stick and throttle count as driving";
 }
