@@ -165,8 +165,8 @@ public:
     // Draws the 2D lines, then the countdown or the finishing position.
     void renderNode() override;
     // Draws the 2D lines as in a window 1/scale times the real one, so that they
-    // all shrink by `scale` (0 < scale <= 1); 1, the default, is the layout as
-    // specified for the window.
+    // all shrink by `scale` (0 < scale <= 1); 1, the default, is the display's own
+    // layout for the window.
     void setLayoutScale(float scale);
     // The scale of the 2D lines, 1 unless set.
     float layoutScale() const { return layoutScale_; }

@@ -56,7 +56,7 @@ protected:
     std::string previousDirectory_;
 };
 
-// The window the display was made for keeps its layout as specified; a
+// The window the display was made for keeps the display's own layout; a
 // smaller one gets the readable scale of the display's own texts.
 TEST_F(FrontEndDisplayGLTest, ThePlayersRaceShowsTheDisplayInItsReadableLayout)
 {

@@ -684,7 +684,7 @@ TEST_F(HUDGLTest, ReadableLayoutKeepsEveryLineClearOfTheOthers)
             display.setLayoutScale(scale);
             EXPECT_EQ(display.layoutScale(), scale);
             if (size.width == 1920) {
-                EXPECT_EQ(scale, 1.0f) << "a large window keeps the layout as specified";
+                EXPECT_EQ(scale, 1.0f) << "a large window keeps the display's own layout";
             } else {
                 EXPECT_LT(scale, 1.0f) << "a small window shrinks it";
             }
