@@ -9,6 +9,7 @@
 #include "platform/StagedFile.h"
 #include "support/BoundedChild.h"
 #include "support/SpecialFiles.h"
+#include "support/Leftovers.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -452,14 +453,8 @@ TEST(PlayerFile, AStageThatIsNeverCommittedLeavesNothingBehind)
 // that save writes, and only once no one has written them for a minute.
 TEST(PlayerFile, SavingRemovesOnlyStaleTemporaryFilesOfTheFilesItWrites)
 {
-    enum class Kind { file, directory, link };
-    struct Leftover {
-        const char* name;
-        int secondsOld;
-        Kind kind;
-        bool removed;
-    };
-    const Leftover leftovers[] = {
+    using Kind = Leftover::Kind;
+    const std::vector<Leftover> leftovers = {
         {"records.json.tmp-AbC123", 3600, Kind::file, true},
         {"records.json.tmp-zz09ZZ", 120, Kind::file, true},
         {"records.json.bak.tmp-AbC123", 3600, Kind::file, true},
@@ -476,30 +471,14 @@ TEST(PlayerFile, SavingRemovesOnlyStaleTemporaryFilesOfTheFilesItWrites)
     };
     const TempDirectory directory;
     directory.write("records.json", Json{{"records", Json::array({validRecord()})}}.dump());
-    directory.write("elsewhere", "a file of the player's");
-    for (const Leftover& leftover : leftovers) {
-        const fs::path path = directory.path() / leftover.name;
-        if (leftover.kind == Kind::directory)
-            fs::create_directory(path);
-        else if (leftover.kind == Kind::link)
-            fs::create_symlink(directory.path() / "elsewhere", path);
-        else
-            directory.write(leftover.name, "half a save");
-        if (leftover.kind != Kind::link)
-            fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(leftover.secondsOld));
-    }
-    fs::last_write_time(directory.path() / "elsewhere", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const fs::path elsewhere = directory.path() / "elsewhere";
+    placeLeftovers(directory.path(), elsewhere, leftovers);
 
     RecordsStore records(directory.file("records.json"));
     records.noteRace(aRace(), "2024-06-01T10:00:00Z");
     ASSERT_TRUE(records.file().savesToFile());
 
-    for (const Leftover& leftover : leftovers) {
-        std::error_code error;
-        EXPECT_EQ(!fs::exists(fs::symlink_status(directory.path() / leftover.name, error)), leftover.removed)
-            << leftover.name << ", " << leftover.secondsOld << " s old";
-    }
-    EXPECT_TRUE(fs::exists(directory.path() / "elsewhere")) << "a link's target is never touched";
+    expectOnlyTheStaleRemoved(directory.path(), elsewhere, leftovers);
 }
 
 TEST(PlayerFile, ReadsOnlyWholeNumbersWithinTheirRange)

@@ -5,6 +5,7 @@
 #include "platform/JsonObject.h"
 #include "platform/RecordsStore.h"
 #include "support/BoundedChild.h"
+#include "support/GamesAtOnce.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -96,39 +98,16 @@ TEST(RecordsStore, RecordsAreReadBackAfterARestartWithUnknownMembersKept)
     EXPECT_EQ(written["records"][0]["ghost"], "lap3.replay");
 }
 
-// One game in a child process: it reads the records when it starts, says so
-// on `ready`, and finishes its race when a byte arrives on `go`.
-pid_t startGame(const std::string& path, const FinishedRace& race, int ready, int go)
+// One game: it reads the records when it starts and counts its race when it finishes.
+GameStart recordsGame(const std::string& path, const FinishedRace& race)
 {
-    const pid_t child = ::fork();
-    if (child != 0)
-        return child;
-    RecordsStore store(path);
-    char byte = 'r';
-    const bool synced = ::write(ready, &byte, 1) == 1 && ::read(go, &byte, 1) == 1;
-    store.noteRace(race, "2024-07-01T12:00:00Z");
-    ::_exit(synced ? 0 : 1);
-}
-
-// Both games have read the file before either saves: the one to save second
-// holds a copy without the other's race.
-void finishTwoGamesAtOnce(const std::string& path, const FinishedRace& first, const FinishedRace& second)
-{
-    int ready[2], go[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t games[] = {startGame(path, first, ready[1], go[0]), startGame(path, second, ready[1], go[0])};
-    char bytes[2];
-    ASSERT_EQ(::read(ready[0], bytes, 1), 1);
-    ASSERT_EQ(::read(ready[0], bytes + 1, 1), 1);
-    ASSERT_EQ(::write(go[1], "gg", 2), 2);
-    for (const pid_t game : games) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(game, &status, 0), game);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    for (const int end : {ready[0], ready[1], go[0], go[1]})
-        ::close(end);
+    return [path, race] {
+        auto store = std::make_shared<RecordsStore>(path);
+        return GameFinish([store, race] {
+            store->noteRace(race, "2024-07-01T12:00:00Z");
+            return true;
+        });
+    };
 }
 
 struct TwoGamesCase {
@@ -139,13 +118,13 @@ struct TwoGamesCase {
     std::size_t records;
 };
 
-void finishTwoGamesAtOnce(const TwoGamesCase& c)
+void raceTheCase(const TwoGamesCase& c)
 {
     const TempDirectory directory;
     const std::string path = directory.file("records.json");
     RecordsStore(path).noteRace(race({35, 35, 35}, 7, "track3", "speeder"), "2024-06-01T10:00:00Z");
     RecordsStore(path).noteRace(race({31, 31, 31}, 6), "2024-06-02T10:00:00Z");
-    finishTwoGamesAtOnce(path, c.first, c.second);
+    finishTwoGamesAtOnce(recordsGame(path, c.first), recordsGame(path, c.second));
     const RecordsStore after(path);
     ASSERT_EQ(after.records().size(), c.records);
     const auto track1 = after.recordFor("track1", "f2");
@@ -165,7 +144,7 @@ TEST(RecordsStore, TwoGamesFinishingAtOnceBothKeepTheirRaces)
     for (const TwoGamesCase& c : cases)
         for (int attempt = 1; attempt <= kTries; ++attempt) {
             SCOPED_TRACE(std::string(c.what) + ", try " + std::to_string(attempt));
-            finishTwoGamesAtOnce(c);
+            raceTheCase(c);
         }
 }
 

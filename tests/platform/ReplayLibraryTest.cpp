@@ -4,6 +4,8 @@
 #include "platform/ReplayCodec.h"
 #include "platform/ReplayLibrary.h"
 #include "support/BoundedChild.h"
+#include "support/GamesAtOnce.h"
+#include "support/Leftovers.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDirectory.h"
 
@@ -11,10 +13,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <set>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -260,14 +262,8 @@ TEST(ReplayLibrary, TheRaceJustFinishedIsAlwaysKeptWhateverNamesTheDirectoryHold
 // race and best replays, and only once no one has written them for a minute.
 TEST(ReplayLibrary, KeepingARaceRemovesOnlyStaleTemporaryFilesOfTheReplaysItWrites)
 {
-    enum class Kind { file, directory, link };
-    struct Leftover {
-        const char* name;
-        int secondsOld;
-        Kind kind;
-        bool removed;
-    };
-    const Leftover leftovers[] = {
+    using Kind = Leftover::Kind;
+    const std::vector<Leftover> leftovers = {
         {"race-000007-20240101T000000Z.replay.tmp-AbC123", 3600, Kind::file, true},
         {"race-18446744073709551615-20240101T000000Z.replay.tmp-zz09ZZ", 120, Kind::file, true},
         {"best-track1-f2.replay.tmp-AbC123", 3600, Kind::file, true},
@@ -290,68 +286,23 @@ TEST(ReplayLibrary, KeepingARaceRemovesOnlyStaleTemporaryFilesOfTheReplaysItWrit
         {"best-track1-f2.replay.tmp-Link12", 3600, Kind::link, false},
     };
     const TempDirectory directory;
-    directory.write("elsewhere", "a file of the player's");
     const std::filesystem::path replays = directory.path() / "replays";
-    std::filesystem::create_directories(replays);
-    for (const Leftover& leftover : leftovers) {
-        const std::filesystem::path path = replays / leftover.name;
-        if (leftover.kind == Kind::directory)
-            std::filesystem::create_directory(path);
-        else if (leftover.kind == Kind::link)
-            std::filesystem::create_symlink(directory.path() / "elsewhere", path);
-        else
-            directory.write("replays/" + std::string(leftover.name), "half a replay");
-        if (leftover.kind != Kind::link)
-            std::filesystem::last_write_time(
-                path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(leftover.secondsOld));
-    }
-    std::filesystem::last_write_time(directory.path() / "elsewhere",
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const std::filesystem::path elsewhere = directory.path() / "elsewhere";
+    placeLeftovers(replays, elsewhere, leftovers);
 
     ReplayLibrary library(directory.path().string());
     ASSERT_TRUE(library.keep(race(0, 0, {5, 5, 5})).has_value());
 
-    for (const Leftover& leftover : leftovers) {
-        std::error_code error;
-        EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(replays / leftover.name, error)),
-                  leftover.removed)
-            << leftover.name << ", " << leftover.secondsOld << " s old";
-    }
-    EXPECT_TRUE(std::filesystem::exists(directory.path() / "elsewhere")) << "a link's target is never touched";
+    expectOnlyTheStaleRemoved(replays, elsewhere, leftovers);
 }
 
-// One game in a child process: it opens the library, says so on `ready`,
-// and keeps its race when a byte arrives on `go`.
-pid_t startGame(const std::string& dataDirectory, const Replay& replay, int ready, int go)
+// One game: it opens the library when it starts and keeps its race when it finishes.
+GameStart libraryGame(const std::string& dataDirectory, const Replay& replay)
 {
-    const pid_t child = ::fork();
-    if (child != 0)
-        return child;
-    ReplayLibrary library(dataDirectory);
-    char byte = 'r';
-    const bool synced = ::write(ready, &byte, 1) == 1 && ::read(go, &byte, 1) == 1;
-    const bool kept = library.keep(replay).has_value();
-    ::_exit(synced && kept ? 0 : 1);
-}
-
-void finishTwoGamesAtOnce(const std::string& dataDirectory, const Replay& first, const Replay& second)
-{
-    int ready[2], go[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t games[] = {startGame(dataDirectory, first, ready[1], go[0]),
-                           startGame(dataDirectory, second, ready[1], go[0])};
-    char bytes[2];
-    ASSERT_EQ(::read(ready[0], bytes, 1), 1);
-    ASSERT_EQ(::read(ready[0], bytes + 1, 1), 1);
-    ASSERT_EQ(::write(go[1], "gg", 2), 2);
-    for (const pid_t game : games) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(game, &status, 0), game);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    for (const int end : {ready[0], ready[1], go[0], go[1]})
-        ::close(end);
+    return [dataDirectory, replay] {
+        auto library = std::make_shared<ReplayLibrary>(dataDirectory);
+        return GameFinish([library, replay] { return library->keep(replay).has_value(); });
+    };
 }
 
 // Both games beat the best kept so far, in the same second: neither race
@@ -368,10 +319,12 @@ TEST(ReplayLibrary, TwoGamesFinishingAtOnceKeepBothRacesAndTheFasterAsTheBest)
         const TempDirectory directory;
         ReplayLibrary library(directory.path().string());
         ASSERT_TRUE(library.keep(old).has_value());
+        const GameStart fasterGame = libraryGame(directory.path().string(), faster);
+        const GameStart slowerGame = libraryGame(directory.path().string(), slower);
         if (attempt % 2 == 0)
-            finishTwoGamesAtOnce(directory.path().string(), faster, slower);
+            finishTwoGamesAtOnce(fasterGame, slowerGame);
         else
-            finishTwoGamesAtOnce(directory.path().string(), slower, faster);
+            finishTwoGamesAtOnce(slowerGame, fasterGame);
         std::multiset<uint32_t> seeds;
         for (const std::string& path : library.recent())
             seeds.insert(seedIn(path));
