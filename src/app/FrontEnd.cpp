@@ -44,13 +44,11 @@ constexpr const char* kGameName = "Hoverline";
 // Marks the highlighted record on the Records screen.
 constexpr const char* kHighlightMark = "> ";
 // While a replay is watched its own keys drive, so its fast keys take
-// nothing from a driving key bound to them; and the word for the computer
-// at the wheel.
+// nothing from a driving key bound to them.
 constexpr SDLKey kFastKey = SDLK_TAB;
 constexpr SDLKey kFasterKey = SDLK_BACKSPACE;
 constexpr const char* kReplayHeading = "REPLAY";
 constexpr const char* kReplayKeys = "Hold Tab: 4x   Hold Backspace: 16x   Escape: back";
-constexpr const char* kComputerDriver = "computer";
 
 template <typename Names>
 int indexOf(const std::string& name, const Names& names)
@@ -415,7 +413,8 @@ void FrontEnd::watchReplay()
     raceSeed = replay->seed;
     buildRace(track, ship, false);
     raceSeed.reset();
-    watchedDriver_ = replay->autopilot ? kComputerDriver : playerName();
+    // Only the player's own races are kept as the records' races.
+    watchedDriver_ = playerName();
     watched_ = std::make_unique<ReplayPlayer>(std::move(*replay));
 }
 

@@ -101,7 +101,6 @@ constexpr const char* kPowerupTexts[] = {
 };
 constexpr int kPowerupTypes = int(sizeof kPowerupTexts / sizeof kPowerupTexts[0]);
 
-
 // The module's fonts, replaced by every display that is built.
 std::unique_ptr<FTGLTextureFont> font;   // the face of 2D text
 std::unique_ptr<FTGLOutlineFont> fonto;  // the black outline of 2D text

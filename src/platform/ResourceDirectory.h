@@ -43,8 +43,9 @@ public:
     static std::optional<Problem> problemWithout(const std::string& requiredFile);
 
     // The path of name.type in the directory, or nothing when no such regular
-    // file exists (a FIFO or a device by that name is none). A name or type holding a path separator or ".." never
-    // leaves the directory: it finds nothing.
+    // file exists (a FIFO or a device by that name is none). A name or type
+    // holding a path separator or ".." never leaves the directory: it finds
+    // nothing.
     static std::optional<std::string> pathForResource(const std::string& name, const std::string& type);
 
     // The whole file as text, or nothing when the path is absent, unreadable

@@ -1,5 +1,6 @@
 #include "platform/SoundPlayer.h"
 
+#include "platform/DirectoryEntries.h"
 #include "platform/Log.h"
 #include "platform/RegularFile.h"
 #include "platform/ResourceDirectory.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <system_error>
 
 namespace {
 
@@ -33,11 +33,9 @@ std::map<std::string, Mix_Chunk*>& sounds()
 
 void loadSounds()
 {
-    // Error codes throughout: an unreadable directory means no sounds, never an abort.
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(ResourceDirectory::directory(), error), end;
-         !error && entry != end; entry.increment(error)) {
-        const auto& path = entry->path();
+    // An unreadable directory means no sounds, never an abort.
+    for (const std::filesystem::directory_entry& entry : directoryEntries(ResourceDirectory::directory())) {
+        const auto& path = entry.path();
         if (path.extension() != kSoundExtension || RegularFile::refusal(path.string()))
             continue;
         if (Mix_Chunk* chunk = Mix_LoadWAV(path.c_str()))
