@@ -12,7 +12,7 @@
 #include "game/RaceGlobals.h"
 #include "game/Simulation.h"
 #include "game/Track.h"
-#include "platform/Keyboard.h"
+#include "input/Keyboard.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/WallClock.h"

@@ -3,9 +3,9 @@
 // read back the same.
 #include "FuzzExpect.h"
 
-#include "platform/PlayerFile.h"
-#include "platform/RaceNames.h"
-#include "platform/RecordsStore.h"
+#include "profile/PlayerFile.h"
+#include "game/RaceNames.h"
+#include "profile/RecordsStore.h"
 
 #include <algorithm>
 #include <cmath>

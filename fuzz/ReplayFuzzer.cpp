@@ -4,8 +4,8 @@
 // the same.
 #include "FuzzExpect.h"
 
-#include "platform/RaceNames.h"
-#include "platform/ReplayCodec.h"
+#include "game/RaceNames.h"
+#include "replay/ReplayCodec.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // over what was read (unknown members kept) read back the same.
 #include "FuzzExpect.h"
 
-#include "platform/KeyNames.h"
-#include "platform/PlayerFile.h"
-#include "platform/SettingsStore.h"
+#include "input/KeyNames.h"
+#include "profile/PlayerFile.h"
+#include "profile/SettingsStore.h"
 
 #include <algorithm>
 #include <cstddef>

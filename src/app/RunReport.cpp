@@ -2,7 +2,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "platform/BuildInfo.h"
-#include "platform/Keyboard.h"
+#include "input/Keyboard.h"
 #include "platform/SampleStatistics.h"
 
 #include <algorithm>

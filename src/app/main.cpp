@@ -1,6 +1,6 @@
 #include "game/Simulation.h"
 #include "app/Application.h"
-#include "platform/SimulationRegistry.h"
+#include "engine/SimulationRegistry.h"
 
 // SDL 1.2 on this platform has no start-up library of its own, so the process
 // entry hands the command line straight to SDL_main. The game's simulation

@@ -5,7 +5,7 @@
 #include "engine/Light.h"
 #include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
-#include "engine/WeaponGlobals.h"
+#include "effects/QuakeRipple.h"
 #include "math/glm.h"
 #include "platform/Fatal.h"
 

@@ -3,7 +3,7 @@
 #include "engine/Camera.h"
 #include "engine/Light.h"
 #include "engine/SceneNode.h"
-#include "platform/Simulator.h"
+#include "engine/Simulator.h"
 
 #include <memory>
 #include <utility>

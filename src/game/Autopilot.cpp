@@ -7,7 +7,7 @@
 #include "game/Weapon.h"
 #include "game/WeaponType.h"
 #include "math/glm.h"
-#include "platform/Keyboard.h"
+#include "input/Keyboard.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,10 +8,9 @@
 #include "engine/Light.h"
 #include "engine/Octree.h"
 #include "engine/Scene.h"
-#include "engine/WeaponGlobals.h"
+#include "game/WeaponGlobals.h"
 #include "game/Autopilot.h"
 #include "game/Enemyship.h"
-#include "game/GhostShip.h"
 #include "game/HUD.h"
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
@@ -24,7 +23,7 @@
 #include "platform/JsonObject.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
-#include "platform/RaceNames.h"
+#include "game/RaceNames.h"
 #include "platform/SoundPlayer.h"
 
 #include <algorithm>
@@ -428,7 +427,7 @@ int16_t Simulation::placing() const
     return isFinished() ? hud_->endsieg() : ship_->placing();
 }
 
-void Simulation::showGhost(GhostShip& ghost)
+void Simulation::showGhost(SceneNode& ghost)
 {
     // The last node drawn, after every shaded one (which leave the fixed
     // pipeline on): the translucent ship blends over a finished picture of

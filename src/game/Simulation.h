@@ -1,7 +1,7 @@
 #pragma once
 
 #include "math/Vector3D.h"
-#include "platform/Simulator.h"
+#include "engine/Simulator.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +11,6 @@
 class Autopilot;
 class Enemyship;
 class FireParticlesystem;
-class GhostShip;
 class GoochShader;
 class HUD;
 class Light;
@@ -80,7 +79,7 @@ public:
     int16_t placing() const;
     // Shows `ghost` in the race: updated with the world, drawn last, seen by
     // no other ship. The caller keeps it until the race is gone.
-    void showGhost(GhostShip& ghost);
+    void showGhost(SceneNode& ghost);
 
     // Grid position of computer ship `slot` (0..7) on a line of `trackPoints` points.
     static EnemyGridSlot enemyGridSlot(int slot, int32_t trackPoints);

@@ -5,7 +5,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
-#include "engine/WeaponGlobals.h"
+#include "game/WeaponGlobals.h"
 #include "game/Enemyship.h"
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"

@@ -8,7 +8,7 @@
 #include "engine/Octree.h"
 #include "engine/RenderQuality.h"
 #include "engine/Scene.h"
-#include "engine/WeaponGlobals.h"
+#include "game/WeaponGlobals.h"
 #include "math/glm.h"
 #include "octree/MeshShapes.h"
 #include "octree/OctreeBuilder.h"

@@ -7,7 +7,7 @@
 #include "game/RaceGlobals.h"
 #include "game/Simulation.h"
 #include "game/WeaponType.h"
-#include "platform/Keyboard.h"
+#include "input/Keyboard.h"
 #include "platform/JsonObject.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"

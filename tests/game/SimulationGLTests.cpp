@@ -19,7 +19,7 @@
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "platform/GLEntryPoints.h"
-#include "platform/Keyboard.h"
+#include "input/Keyboard.h"
 #include "platform/MessageSlot.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"

@@ -13,7 +13,7 @@
 #include "game/Track.h"
 #include "math/glm.h"
 #include "platform/JsonObject.h"
-#include "platform/Keyboard.h"
+#include "input/Keyboard.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/WallClock.h"

@@ -1,7 +1,7 @@
 // SIGHUP, the terminal closed: a normal quit at the next event pump, with the
 // before-quit action (the report, the replay), unless ignored from the start.
-#include "platform/EventPump.h"
-#include "platform/Gamepad.h"
+#include "input/EventPump.h"
+#include "input/Gamepad.h"
 #include "platform/HangUpSignal.h"
 #include "platform/NormalQuit.h"
 

@@ -2,7 +2,7 @@
 // dictionary, construction by type name, the wall clock and sound.
 #include "platform/InfoDictionary.h"
 #include "platform/ResourceDirectory.h"
-#include "platform/SimulationRegistry.h"
+#include "engine/SimulationRegistry.h"
 #include "platform/SoundPlayer.h"
 #include "platform/WallClock.h"
 #include "support/BoundedChild.h"

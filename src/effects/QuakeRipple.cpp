@@ -1,0 +1,4 @@
+#include "effects/QuakeRipple.h"
+
+int16_t qdEnabled = 0;
+float qdPosition[4] = {};

@@ -1,0 +1,628 @@
+#include "frontend/FrontEnd.h"
+
+#include "replay/ReplayPlayer.h"
+#include "replay/ReplayRecorder.h"
+#include "engine/Camera.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Scene.h"
+#include "game/Enemyship.h"
+#include "replay/GhostShip.h"
+#include "game/HUD.h"
+#include "game/PathFile.h"
+#include "game/Playership.h"
+#include "game/RaceGlobals.h"
+#include "game/Simulation.h"
+#include "platform/Formatted.h"
+#include "input/KeyNames.h"
+#include "input/Keyboard.h"
+#include "platform/NormalQuit.h"
+#include "profile/PlayerName.h"
+#include "profile/RaceRecorder.h"
+#include "game/RaceNames.h"
+#include "profile/RecordsStore.h"
+#include "replay/ReplayLibrary.h"
+#include "profile/SettingsStore.h"
+#include "platform/Preferences.h"
+#include "platform/ResourceDirectory.h"
+#include "engine/SimulationRegistry.h"
+#include "platform/WallClock.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// The finished race stays on screen this long before its results show (2 s),
+// and a finished attract race this long before the next one starts (5 s).
+constexpr int32_t kResultsAfterTicks = 120;
+constexpr int32_t kNextAttractAfterTicks = 300;
+constexpr const char* kGameName = "Hoverline";
+// Marks the highlighted record on the Records screen.
+constexpr const char* kHighlightMark = "> ";
+// While a replay is watched its own keys drive, so its fast keys take
+// nothing from a driving key bound to them.
+constexpr SDLKey kFastKey = SDLK_TAB;
+constexpr SDLKey kFasterKey = SDLK_BACKSPACE;
+constexpr const char* kReplayHeading = "REPLAY";
+constexpr const char* kReplayKeys = "Hold Tab: 4x   Hold Backspace: 16x   Escape: back";
+
+template <typename Names>
+int indexOf(const std::string& name, const Names& names)
+{
+    const auto found = std::find(names.begin(), names.end(), name);
+    return found == names.end() ? -1 : int(found - names.begin());
+}
+
+// Length of a closed racing line, world units.
+double lapLength(const PathFile& path)
+{
+    const std::vector<Vector3D>& points = path.points();
+    double length = 0.0;
+    for (uint16_t k = 0; k < path.count(); ++k) {
+        const Vector3D a = points[k], b = points[(k + 1) % path.count()];
+        length += std::hypot(double(b.x - a.x), double(b.y - a.y), double(b.z - a.z));
+    }
+    return length;
+}
+
+}  // namespace
+
+FrontEnd::FrontEnd(int windowWidth, int windowHeight, std::string simulationType, bool playerAutopilot,
+                   std::function<void()> restartTicks)
+    : windowWidth_(windowWidth),
+      windowHeight_(windowHeight),
+      simulationType_(std::move(simulationType)),
+      playerAutopilot_(playerAutopilot),
+      restartTicks_(std::move(restartTicks))
+{
+}
+
+// The race on screen draws the ghost, which goes with the front end.
+FrontEnd::~FrontEnd()
+{
+    if (ghost_)
+        scene->setSimulator(nullptr);
+}
+
+void FrontEnd::keepRecords(const RecordsStore& records, RaceRecorder& recorder)
+{
+    records_ = &records;
+    recorder_ = &recorder;
+}
+
+void FrontEnd::keepSettings(SettingsStore& settings, Gamepad& gamepad)
+{
+    settings_ = &settings;
+    options_ = std::make_unique<OptionsEditor>(settings, &gamepad);
+}
+
+void FrontEnd::keepReplays(ReplayLibrary& replays)
+{
+    replays_ = &replays;
+}
+
+void FrontEnd::pauseOrResume()
+{
+    if (watched_)
+        return;
+    if (menu_.screen() == FrontEndMenu::Screen::kRacing || menu_.screen() == FrontEndMenu::Screen::kPaused)
+        act(menu_.press(FrontEndMenu::Key::kEscape));
+}
+
+void FrontEnd::start()
+{
+    cameraFov_ = scene->camera()->fov();
+    overlay_ = std::make_unique<FrontEndOverlay>(windowWidth_, windowHeight_);
+    for (int track = 0; track < FrontEndMenu::kTracks; ++track) {
+        const auto bytes = ResourceDirectory::readBytes(ResourceDirectory::pathForResource(Simulation::trackName(track), "path"));
+        const auto path = bytes ? PathFile::fromBytes(*bytes) : std::nullopt;
+        facts_.lapLengths[std::size_t(track)] = path ? lapLength(*path) : 0.0;
+    }
+    startAttractRace();
+}
+
+bool FrontEnd::handleKey(int32_t key, bool down)
+{
+    if (binding_ && down)
+        return bindKey(key);
+    if (records_)
+        menu_.setRecordCount(int(records_->records().size()));
+    // Escape leaves a watched race; the driving keys reach it, but its own
+    // keys replace them every tick.
+    if (watched_ && key == SDLK_ESCAPE) {
+        if (down)
+            stopWatching(false);
+        return true;
+    }
+    if (watched_ && fastForwardKey(key, down))
+        return true;
+    // Escape is the front end's everywhere: it never quits from inside a race.
+    if (key == SDLK_ESCAPE) {
+        if (down)
+            act(menu_.press(FrontEndMenu::Key::kEscape));
+        return true;
+    }
+    if (menu_.screen() == FrontEndMenu::Screen::kRacing || !down)
+        return false;
+    if (const auto menuKeyPressed = menuKey(key))
+        act(menu_.press(*menuKeyPressed));
+    // The debug keys work on every screen; nothing else reaches the race
+    // behind a menu (a driving key would take the attract race's ship).
+    return key < SDLK_F1 || key > SDLK_F15;
+}
+
+// Held, not toggled: letting go is back to real time at once.
+bool FrontEnd::fastForwardKey(int32_t key, bool down)
+{
+    if (key == kFastKey)
+        fast_ = down;
+    else if (key == kFasterKey)
+        faster_ = down;
+    else
+        return false;
+    return true;
+}
+
+int32_t FrontEnd::tickFactor() const
+{
+    if (!watched_)
+        return 1;
+    return faster_ ? kFasterTicks : fast_ ? kFastTicks : 1;
+}
+
+bool FrontEnd::gamepadOnTheMenus() const
+{
+    return menu_.screen() != FrontEndMenu::Screen::kRacing || watched_ != nullptr;
+}
+
+void FrontEnd::gamepadKey(int32_t key)
+{
+    if (binding_ && key != SDLK_ESCAPE)
+        return;
+    handleKey(key, true);
+    handleKey(key, false);
+}
+
+bool FrontEnd::ticksRun() const
+{
+    return menu_.screen() != FrontEndMenu::Screen::kPaused;
+}
+
+void FrontEnd::beforeTick() const
+{
+    if (watched_)
+        watched_->beforeTick(frame + 1);
+}
+
+void FrontEnd::tickRead()
+{
+    const Simulation* race = currentRace();
+    if (!race)
+        return;
+    if (watched_)
+        watched_->afterTick(frame, *race);
+    if (!recording_)
+        return;
+    recording_->afterTick(*race);
+    if (!race->isFinished())
+        return;
+    if (replays_)
+        replays_->keep(recording_->finished(*race));
+    recording_.reset();
+}
+
+Simulation* FrontEnd::currentRace()
+{
+    return dynamic_cast<Simulation*>(scene->simulator());
+}
+
+void FrontEnd::afterTick()
+{
+    followTheField();
+    const Simulation* race = currentRace();
+    if (finishedAtTick_ || !race || !race->isFinished())
+        return;
+    finishedAtTick_ = frame;
+    finishingOrder_.playerFinished(race->placing());
+}
+
+// Where every computer ship is after the tick, for the results' table.
+void FrontEnd::followTheField()
+{
+    std::vector<ShipProgress> field;
+    for (const Enemyship* enemy : enemies)
+        field.push_back({enemy->round(), enemy->nearestTrackpoint(), !enemy->enabled()});
+    finishingOrder_.observe(field, WallClock::now());
+}
+
+void FrontEnd::beforeTicks()
+{
+    // A watched race ends a while after its last recorded tick, as a race
+    // shows its finish before the results.
+    if (watched_ && frame >= watched_->replay().ticks() + kResultsAfterTicks) {
+        stopWatching(true);
+        return;
+    }
+    if (!finishedAtTick_)
+        return;
+    const int32_t since = frame - *finishedAtTick_;
+    if (menu_.screen() == FrontEndMenu::Screen::kRacing && since >= kResultsAfterTicks) {
+        facts_.results = resultsOfTheRace();
+        menu_.raceFinished();
+        showTheDisplayOnlyWhileRacing();
+    } else if (!menu_.playerRaceOnScreen() && since >= kNextAttractAfterTicks) {
+        startAttractRace();
+    }
+}
+
+void FrontEnd::draw()
+{
+    draw(SDL_GetTicks() / 1000.0);
+}
+
+void FrontEnd::draw(double seconds)
+{
+    nameTheWindow();
+    if (options_ && menu_.screen() == FrontEndMenu::Screen::kOptions)
+        facts_.optionLines = options_->lines();
+    if (binding_)
+        facts_.optionMessage = "Press the key to use, or Escape to keep the old one";
+    if (menu_.screen() == FrontEndMenu::Screen::kRecords)
+        facts_.recordLines = recordLines();
+    facts_.replayLines = replayLines();
+    // The ships behind the player finish while the results are shown.
+    if (menu_.screen() == FrontEndMenu::Screen::kResults && facts_.results)
+        showTheField(*facts_.results);
+    overlay_->draw(menu_, facts_, seconds);
+}
+
+// The window's title says where the player is, as a desktop's task list shows it.
+void FrontEnd::nameTheWindow()
+{
+    const std::string caption = watched_ ? std::string(kGameName) + ": replay" : windowCaption(menu_.screen());
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    SDL_WM_SetCaption(caption.c_str(), kGameName);
+}
+
+std::string FrontEnd::windowCaption(FrontEndMenu::Screen screen)
+{
+    switch (screen) {
+    case FrontEndMenu::Screen::kTitle:
+        return kGameName;
+    case FrontEndMenu::Screen::kTrackChoice:
+        return std::string(kGameName) + ": track";
+    case FrontEndMenu::Screen::kShipChoice:
+        return std::string(kGameName) + ": ship";
+    case FrontEndMenu::Screen::kRecords:
+        return std::string(kGameName) + ": records";
+    case FrontEndMenu::Screen::kOptions:
+        return std::string(kGameName) + ": options";
+    case FrontEndMenu::Screen::kRacing:
+        return std::string(kGameName) + ": racing";
+    case FrontEndMenu::Screen::kPaused:
+        return std::string(kGameName) + ": paused";
+    case FrontEndMenu::Screen::kResults:
+        return std::string(kGameName) + ": results";
+    }
+    return kGameName;
+}
+
+void FrontEnd::act(FrontEndMenu::Action action)
+{
+    switch (action) {
+    case FrontEndMenu::Action::kStartRace:
+    case FrontEndMenu::Action::kRestartRace:
+        startPlayerRace();
+        break;
+    case FrontEndMenu::Action::kResumeRace:
+        // The paused time is not made up for with a burst of ticks.
+        restartTicks_();
+        break;
+    case FrontEndMenu::Action::kShowAttract:
+        startAttractRace();
+        break;
+    case FrontEndMenu::Action::kOptionDown:
+    case FrontEndMenu::Action::kOptionUp:
+    case FrontEndMenu::Action::kOptionChoose:
+        changeOption(action);
+        break;
+    case FrontEndMenu::Action::kWatchReplay:
+        watchReplay();
+        break;
+    case FrontEndMenu::Action::kQuitGame:
+        quitNormally();
+    case FrontEndMenu::Action::kNone:
+        break;
+    }
+    showTheDisplayOnlyWhileRacing();
+}
+
+void FrontEnd::changeOption(FrontEndMenu::Action action)
+{
+    if (!options_)
+        return;
+    facts_.optionMessage.clear();
+    const int option = menu_.selectedItem();
+    if (action == FrontEndMenu::Action::kOptionChoose)
+        binding_ = options_->choose(option);
+    else
+        options_->step(option, action == FrontEndMenu::Action::kOptionUp ? 1 : -1);
+}
+
+// The key pressed while a key option waits for one; Escape keeps the old key.
+bool FrontEnd::bindKey(int32_t key)
+{
+    const KeyBindings::Action action = *binding_;
+    binding_.reset();
+    facts_.optionMessage.clear();
+    if (key != SDLK_ESCAPE)
+        facts_.optionMessage = options_->bind(action, key).value_or("");
+    return true;
+}
+
+// A random track and ship, the computer driving.
+void FrontEnd::startAttractRace()
+{
+    buildRace(std::rand() % FrontEndMenu::kTracks, std::rand() % FrontEndMenu::kShips, true);
+}
+
+void FrontEnd::startPlayerRace()
+{
+    facts_.results.reset();
+    buildRace(menu_.track(), menu_.ship(), playerAutopilot_);
+    if (const Simulation* race = currentRace())
+        recording_ = std::make_unique<ReplayRecorder>(*race, playerAutopilot_);
+    showGhost();
+}
+
+// The best race on this track with this ship drives along, unless the
+// player switched the ghost off.
+void FrontEnd::showGhost()
+{
+    Simulation* race = currentRace();
+    if (!replays_ || !race || (settings_ && !settings_->settings().ghost.value_or(true)))
+        return;
+    std::optional<Replay> best = replays_->best(menu_.track(), menu_.ship());
+    if (!best)
+        return;
+    ghost_ = std::make_unique<GhostShip>(Simulation::shipModel(menu_.ship()), std::move(best->poses),
+                                         Replay::kPoseEveryTicks);
+    race->showGhost(*ghost_);
+}
+
+// The highlighted record's best race, from its own seed and keys.
+void FrontEnd::watchReplay()
+{
+    recordsMessage_.clear();
+    const std::vector<TrackRecord>& records = records_ ? records_->records() : std::vector<TrackRecord>{};
+    const std::size_t index = std::size_t(menu_.selectedItem());
+    const int track = index < records.size() ? indexOf(records[index].track, kTrackNames) : -1;
+    const int ship = index < records.size() ? indexOf(records[index].ship, kShipModels) : -1;
+    std::optional<Replay> replay = replays_ && track >= 0 && ship >= 0 ? replays_->best(track, ship) : std::nullopt;
+    if (!replay) {
+        recordsMessage_ = "No replay of this record's race is kept";
+        menu_.watchingEnded();
+        return;
+    }
+    raceSeed = replay->seed;
+    buildRace(track, ship, false);
+    raceSeed.reset();
+    // Only the player's own races are kept as the records' races.
+    watchedDriver_ = playerName();
+    watched_ = std::make_unique<ReplayPlayer>(std::move(*replay));
+}
+
+// What the watched race is, who drove it and the keys that speed it up; once
+// its last recorded tick has run, how it went.
+std::vector<std::string> FrontEnd::replayLines() const
+{
+    const Simulation* race = currentRace();
+    if (!watched_ || !race)
+        return {};
+    std::vector<std::string> lines{kReplayHeading, "Driver: " + watchedDriver_, kReplayKeys};
+    if (watched_->over(frame))
+        lines.push_back(watched_->spokenVerdict(*race));
+    return lines;
+}
+
+// A race watched to its end says whether it ran as recorded.
+void FrontEnd::stopWatching(bool toTheEnd)
+{
+    const Simulation* race = currentRace();
+    if (toTheEnd && race)
+        recordsMessage_ = watched_->spokenVerdict(*race);
+    watched_.reset();
+    fast_ = faster_ = false;
+    menu_.watchingEnded();
+    startAttractRace();
+}
+
+// Every race starts as the first one of a process does: tick 0, no keys held,
+// the countdown from "3", the camera's own field of view.
+void FrontEnd::buildRace(int track, int ship, bool driveByComputer)
+{
+    recording_.reset();
+    watched_.reset();
+    scene->setSimulator(nullptr);
+    // Only once the race that drew it is gone.
+    ghost_.reset();
+    frame = 0;
+    pressedKeys.clear();
+    keysReadByTick();
+    HUD::restartCountdown();
+    trackNum = track;
+    shipNum = ship;
+    autopilot = driveByComputer;
+    scene->camera()->setFov(cameraFov_);
+    scene->setSimulator(SimulationRegistry::construct(simulationType_));
+    scene->reshape(ReshapeSize{windowWidth_, windowHeight_});
+    displayHiddenAt_.reset();
+    makeTheDisplayReadable();
+    showTheDisplayOnlyWhileRacing();
+    finishedAtTick_.reset();
+    finishingOrder_ = FinishingOrder{};
+    if (recorder_)
+        recorder_->startNewRace();
+    restartTicks_();
+}
+
+// The display shows only on the race itself. Behind the menus the race shows
+// its world and ships alone: its lap table, countdown and messages would only
+// compete with the menu's text, and over a paused or finished race they would
+// lie under the menu's lines. It goes back where it stood among the scene's
+// objects, which draw in order.
+void FrontEnd::showTheDisplayOnlyWhileRacing()
+{
+    if (!hud)
+        return;
+    std::vector<SceneNode*> objects = scene->objects();
+    const auto found = std::find(objects.begin(), objects.end(), hud);
+    const bool shown = found != objects.end();
+    const bool wanted = menu_.screen() == FrontEndMenu::Screen::kRacing;
+    if (shown && !wanted) {
+        displayHiddenAt_ = std::size_t(found - objects.begin());
+        objects.erase(found);
+    } else if (!shown && wanted && displayHiddenAt_) {
+        objects.insert(objects.begin() + std::ptrdiff_t(std::min(*displayHiddenAt_, objects.size())), hud);
+    } else {
+        return;
+    }
+    scene->setObjects(objects);
+}
+
+// The display's lines were placed for a 1280×1024 window; in a smaller one
+// they would run into each other, so the whole 2D layout shrinks just enough
+// for its longest texts to stay apart, the fire key's name beside the
+// power-up line among them. The camera's own field of view is the
+// narrowest a race uses, so the finishing line is never larger than measured.
+void FrontEnd::makeTheDisplayReadable() const
+{
+    if (!hud)
+        return;
+    hud->setFireHint(fireHint());
+    const HUDModel::LayoutExtents extents = hud->layoutExtents(cameraFov_);
+    hud->setLayoutScale(HUDModel::readableLayoutScale(float(windowWidth_), float(windowHeight_), extents));
+}
+
+// The key that fires, named as the player reads it.
+std::string FrontEnd::fireHint()
+{
+    const std::vector<int32_t> keys = keyBindings().keysFor(KeyBindings::Action::fire);
+    const std::string name = keys.empty() ? std::string() : KeyNames::readableNameOf(keys.front());
+    return name.empty() ? std::string() : name + ": fire";
+}
+
+RaceResults FrontEnd::resultsOfTheRace() const
+{
+    RaceResults results;
+    if (!hud)
+        return results;
+    results.placing = hud->endsieg();
+    results.lapTimes = hud->lapTimes(std::size_t(Playership::kFinishedRound - 1));
+    for (const double lap : results.lapTimes)
+        results.raceSeconds += lap;
+    if (!results.lapTimes.empty())
+        results.bestLap = *std::min_element(results.lapTimes.begin(), results.lapTimes.end());
+    results.recordLines = bestOfTheRaceLines();
+    showTheField(results);
+    return results;
+}
+
+// The race's field first to last, the player at the race's own placing.
+void FrontEnd::showTheField(RaceResults& results) const
+{
+    if (!hud || hud->dateArray().empty())
+        return;
+    results.racers = finishingOrder_.racersAtTheFinish();
+    results.order = finishingOrder_.rows(hud->dateArray().front(), results.raceSeconds);
+    results.field.clear();
+    for (const FinishingRow& row : results.order)
+        results.field.push_back(fieldLine(row));
+}
+
+FieldLine FrontEnd::fieldLine(const FinishingRow& row)
+{
+    FieldLine line;
+    line.place = row.place > 0 ? formatted("%d.", row.place) : "-";
+    line.player = row.ship == FinishingRow::kPlayer;
+    line.eliminated = row.eliminated;
+    line.ship = line.player ? std::string("You, ") + Simulation::shipModel(shipNum) : computerShipName(row.ship);
+    if (row.raceSeconds)
+        line.result = formatted("%.2f s", *row.raceSeconds);
+    else
+        line.result = (row.eliminated ? "eliminated, " : "") + countOf(row.laps, "lap");
+    return line;
+}
+
+// The computer ships race two of each model: "f2 #1" and "f2 #2".
+std::string FrontEnd::computerShipName(int slot)
+{
+    if (slot < 0 || slot >= int(enemies.size()))
+        return "?";
+    const std::string& model = enemies[std::size_t(slot)]->name();
+    int number = 1;
+    for (int other = 0; other < slot; ++other)
+        number += enemies[std::size_t(other)]->name() == model;
+    return model + formatted(" #%d", number);
+}
+
+// Every track and ship the player has finished a race on, one line each,
+// the highlighted one marked, then how the last one watched went.
+std::vector<std::string> FrontEnd::recordLines() const
+{
+    std::vector<std::string> lines;
+    if (!records_)
+        return lines;
+    for (const TrackRecord& r : records_->records()) {
+        const char* mark = int(lines.size()) == menu_.selectedItem() ? kHighlightMark : "";
+        const char* track = FrontEndMenu::trackTitle(indexOf(r.track, kTrackNames));
+        lines.push_back(mark + formatted("%s with the %s: lap %.2f s, race %.2f s, best place %d, ", track,
+                                         r.ship.c_str(), r.bestLapSeconds, r.bestRaceSeconds, r.bestPlacing) +
+                        countOf(static_cast<long long>(r.races), "race"));
+    }
+    if (!lines.empty() && !recordsMessage_.empty())
+        lines.push_back(recordsMessage_);
+    return lines;
+}
+
+// The player's bests on the race's track with its ship, and whether this
+// race set one of them.
+std::vector<std::string> FrontEnd::bestOfTheRaceLines() const
+{
+    std::vector<std::string> lines;
+    if (!records_ || !recorder_)
+        return lines;
+    const auto best = records_->recordFor(Simulation::trackName(trackNum), Simulation::shipModel(shipNum));
+    if (!best)
+        return lines;
+    lines.push_back(formatted("Your best here: lap %.2f s, race %.2f s, place %d", best->bestLapSeconds,
+                              best->bestRaceSeconds, best->bestPlacing));
+    if (recorder_->setRecord().value_or(false))
+        lines.push_back("New record!");
+    return lines;
+}
+
+std::optional<FrontEndMenu::Key> FrontEnd::menuKey(int32_t key)
+{
+    switch (key) {
+    case SDLK_UP:
+        return FrontEndMenu::Key::kUp;
+    case SDLK_DOWN:
+        return FrontEndMenu::Key::kDown;
+    case SDLK_LEFT:
+        return FrontEndMenu::Key::kLeft;
+    case SDLK_RIGHT:
+        return FrontEndMenu::Key::kRight;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return FrontEndMenu::Key::kReturn;
+    default:
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,91 @@
+#include "input/KeyBindings.h"
+
+#include "input/Keyboard.h"
+
+#include <SDL_keysym.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t indexOf(KeyBindings::Action action)
+{
+    return std::size_t(action);
+}
+
+// Keypad 2 is deliberately absent: only the arrow drives backwards.
+const std::array<std::vector<int32_t>, KeyBindings::kActions.size()>& defaultKeys()
+{
+    static const std::array<std::vector<int32_t>, KeyBindings::kActions.size()> keys = {{
+        {SDLK_UP, SDLK_KP8}, {SDLK_LEFT, SDLK_KP4}, {SDLK_RIGHT, SDLK_KP6}, {SDLK_SPACE}}};
+    return keys;
+}
+
+constexpr int32_t kFixedKeys[] = {SDLK_ESCAPE, SDLK_DOWN, SDLK_F1, SDLK_F2, SDLK_F3,
+                                  SDLK_F4,     SDLK_F5,   SDLK_F6, SDLK_F8};
+
+}  // namespace
+
+void KeyBindings::bind(Action action, int32_t key)
+{
+    bound_[indexOf(action)] = key;
+}
+
+std::optional<int32_t> KeyBindings::boundKey(Action action) const
+{
+    return bound_[indexOf(action)];
+}
+
+std::vector<int32_t> KeyBindings::keysFor(Action action) const
+{
+    if (const auto key = bound_[indexOf(action)])
+        return {*key};
+    return defaultKeys()[indexOf(action)];
+}
+
+int32_t KeyBindings::drivingCode(int32_t key) const
+{
+    if (key == SDLK_DOWN)
+        return kKeyCodeDown;
+    for (const Action action : kActions) {
+        const std::vector<int32_t> keys = keysFor(action);
+        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+            return codeFor(action);
+    }
+    return 0;
+}
+
+bool KeyBindings::isFixed(int32_t key)
+{
+    return std::find(std::begin(kFixedKeys), std::end(kFixedKeys), key) != std::end(kFixedKeys);
+}
+
+int32_t KeyBindings::codeFor(Action action)
+{
+    switch (action) {
+    case Action::throttle:
+        return kKeyCodeUp;
+    case Action::left:
+        return kKeyCodeLeft;
+    case Action::right:
+        return kKeyCodeRight;
+    case Action::fire:
+        return kKeyCodeSpace;
+    }
+    return 0;
+}
+
+const char* KeyBindings::nameOf(Action action)
+{
+    switch (action) {
+    case Action::throttle:
+        return "throttle";
+    case Action::left:
+        return "left";
+    case Action::right:
+        return "right";
+    case Action::fire:
+        return "fire";
+    }
+    return "";
+}

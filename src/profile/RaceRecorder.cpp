@@ -1,0 +1,37 @@
+#include "profile/RaceRecorder.h"
+
+#include "profile/FinishedRace.h"
+#include "platform/JsonObject.h"
+#include "profile/RecordsStore.h"
+#include "engine/Simulator.h"
+#include "platform/UtcText.h"
+
+#include <ctime>
+
+namespace {
+
+constexpr const char* kDateFormat = "%Y-%m-%dT%H:%M:%SZ";
+
+std::string utcNow()
+{
+    return utcText(std::time(nullptr), kDateFormat);
+}
+
+}  // namespace
+
+RaceRecorder::RaceRecorder(RecordsStore& records) : records_(records) {}
+
+void RaceRecorder::update(const Simulator& simulator)
+{
+    if (setRecord_ || !simulator.isFinished())
+        return;
+    JsonObject results;
+    simulator.reportResults(results);
+    const std::optional<FinishedRace> race = FinishedRace::fromReport(results.value());
+    setRecord_ = race && records_.noteRace(*race, utcNow());
+}
+
+void RaceRecorder::addTo(JsonObject& race) const
+{
+    race.addBool("record", setRecord_.value_or(false));
+}

@@ -1,0 +1,122 @@
+// The options screen's edits on the player's settings, without a window:
+// each option's steps and toggles, key binding with its refusals, the lines
+// shown, and every change saved to the file at once.
+#include "frontend/OptionsEditor.h"
+
+#include "input/Gamepad.h"
+#include "input/Keyboard.h"
+#include "profile/SettingsStore.h"
+#include "support/TempDirectory.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+using Option = OptionsEditor::Option;
+
+class OptionsEditorTest : public ::testing::Test {
+protected:
+    void TearDown() override { useKeyBindings(KeyBindings{}); }
+
+    // The settings file as the editor left it.
+    nlohmann::json saved() const
+    {
+        std::ifstream file(directory.file("settings.json"));
+        return nlohmann::json::parse(file, nullptr, false);
+    }
+    std::string line(Option option) const { return editor.lines()[std::size_t(option)]; }
+
+    TempDirectory directory;
+    SettingsStore store{directory.file("settings.json")};
+    OptionsEditor editor{store};
+};
+
+TEST_F(OptionsEditorTest, StepsAndTogglesEachOptionAndSavesAtOnce)
+{
+    EXPECT_EQ(line(Option::kVolume), "Effects volume: 10") << "unset: SDL_mixer's full volume";
+    editor.step(int(Option::kVolume), 1);
+    EXPECT_EQ(store.settings().effectsVolume, 10) << "not past the loudest";
+    editor.step(int(Option::kVolume), -1);
+    EXPECT_EQ(saved()["effects_volume"], 9);
+
+    editor.step(int(Option::kQuality), 1);
+    EXPECT_EQ(saved()["quality"], "medium");
+    editor.step(int(Option::kQuality), -1);
+    editor.step(int(Option::kQuality), -1);
+    EXPECT_EQ(store.settings().quality, "low") << "round from the first to the last";
+
+    EXPECT_EQ(line(Option::kWindowSize), "Window size: the game's standard size (from the next start)");
+    editor.step(int(Option::kWindowSize), 1);
+    editor.step(int(Option::kWindowSize), 1);
+    EXPECT_EQ(saved()["window"]["width"], 800);
+    EXPECT_EQ(saved()["window"]["height"], 600);
+    editor.step(int(Option::kWindowSize), -1);
+    editor.step(int(Option::kWindowSize), -1);
+    EXPECT_EQ(line(Option::kWindowSize), "Window size: 1920x1080 (from the next start)");
+
+    EXPECT_EQ(editor.choose(int(Option::kFullScreen)), std::nullopt);
+    EXPECT_EQ(saved()["window"]["full_screen"], false);
+    editor.step(int(Option::kVsync), 1);
+    EXPECT_EQ(line(Option::kVsync), "Vertical sync: off (from the next start)");
+    EXPECT_EQ(editor.choose(int(Option::kVolume)), std::nullopt) << "Return steps a choice on";
+    EXPECT_EQ(store.settings().effectsVolume, 10);
+}
+
+TEST_F(OptionsEditorTest, AKeyOptionBindsTheNextKeyAndRefusesKeysThatCannotDriveThatWay)
+{
+    EXPECT_EQ(line(Option::kThrottleKey), "Throttle key: Up arrow, keypad 8");
+    const auto action = editor.choose(int(Option::kThrottleKey));
+    ASSERT_EQ(action, KeyBindings::Action::throttle);
+    EXPECT_EQ(editor.bind(*action, SDLK_w), std::nullopt);
+    EXPECT_EQ(line(Option::kThrottleKey), "Throttle key: W");
+    EXPECT_EQ(saved()["keys"]["throttle"], "w");
+
+    // The binding drives at once: w throttles, the up arrow no longer does.
+    pressedKeys.clear();
+    handleKey(SDLK_UP, true);
+    EXPECT_TRUE(pressedKeys.empty());
+    handleKey(SDLK_w, true);
+    EXPECT_EQ(pressedKeys, std::vector<std::string>{kKeyTextUp});
+    handleKey(SDLK_w, false);
+    keysReadByTick();
+    pressedKeys.clear();
+
+    const struct {
+        int32_t key;
+        const char* why;
+    } refused[] = {{SDLK_ESCAPE, "fixed"}, {SDLK_F3, "fixed"}, {SDLK_DOWN, "fixed"},
+                   {SDLK_SPACE, "fire's key"}, {SDLK_LEFT, "left's key"}};
+    for (const auto& r : refused) {
+        const auto refusal = editor.bind(KeyBindings::Action::throttle, r.key);
+        EXPECT_TRUE(refusal.has_value()) << r.why;
+        EXPECT_EQ(saved()["keys"]["throttle"], "w") << r.why;
+    }
+    EXPECT_EQ(*editor.bind(KeyBindings::Action::fire, SDLK_w), "\"W\" already drives throttle");
+    EXPECT_EQ(editor.bind(KeyBindings::Action::throttle, SDLK_w), std::nullopt) << "its own key again";
+}
+
+TEST_F(OptionsEditorTest, GamepadButtonsStepPastTheOthersAndReachThePad)
+{
+    Gamepad pad;
+    OptionsEditor withPad(store, &pad);
+    EXPECT_EQ(withPad.lines()[std::size_t(Option::kPadThrottle)], "Gamepad throttle button: 0");
+    withPad.step(int(Option::kPadThrottle), 1);
+    EXPECT_EQ(store.settings().gamepad.throttle, 2) << "button 1 fires";
+    EXPECT_EQ(saved()["gamepad"]["throttle"], 2);
+    EXPECT_EQ(pad.buttons().throttle, 2) << "the pad reads the new button at once";
+    withPad.step(int(Option::kPadFire), -1);
+    EXPECT_EQ(store.settings().gamepad.fire, 0);
+    withPad.step(int(Option::kPadStart), 1);
+    withPad.step(int(Option::kPadFire), -1);
+    EXPECT_EQ(store.settings().gamepad.fire, Gamepad::kLastButton) << "round below 0";
+    for (int k = 0; k < 3; ++k)
+        withPad.step(int(Option::kPadFire), 1);
+    EXPECT_EQ(store.settings().gamepad.fire, 3) << "round to 0, 1, then past the throttle's 2";
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// settings.json as a player writes it by hand and as the game saves it: every
+// value read, unset ones left to the game's defaults, the file written back
+// with the members the game does not know kept.
+#include "input/KeyNames.h"
+#include "input/Keyboard.h"
+#include "profile/SettingsStore.h"
+#include "support/TempDirectory.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Action = KeyBindings::Action;
+
+constexpr const char* kHandWritten = R"({
+  "window": {"width": 1024, "height": 600, "full_screen": false},
+  "vsync": false,
+  "quality": "low",
+  "effects_volume": 0,
+  "keys": {"throttle": "W", "left": "a", "right": "d", "fire": "left ctrl"},
+  "gamepad": {"throttle": 2, "fire": 3, "start": 9}
+})";
+
+TEST(SettingsStore, ReadsEveryValueOfAHandWrittenFile)
+{
+    const TempDirectory directory;
+    directory.write("settings.json", kHandWritten);
+    const SettingsStore store(directory.file("settings.json"));
+    const Settings& settings = store.settings();
+    ASSERT_TRUE(settings.windowSize.has_value());
+    EXPECT_EQ(settings.windowSize->width, 1024);
+    EXPECT_EQ(settings.windowSize->height, 600);
+    EXPECT_EQ(settings.fullScreen, false);
+    EXPECT_EQ(settings.vsync, false);
+    EXPECT_EQ(settings.quality, "low");
+    EXPECT_EQ(settings.effectsVolume, 0) << "0 is silence, not unset";
+    EXPECT_EQ(settings.keys.boundKey(Action::throttle), SDLK_w) << "names are read in either case";
+    EXPECT_EQ(settings.keys.boundKey(Action::left), SDLK_a);
+    EXPECT_EQ(settings.keys.boundKey(Action::right), SDLK_d);
+    EXPECT_EQ(settings.keys.boundKey(Action::fire), SDLK_LCTRL);
+    EXPECT_EQ(settings.gamepad.throttle, 2);
+    EXPECT_EQ(settings.gamepad.fire, 3);
+    EXPECT_EQ(settings.gamepad.start, 9);
+}
+
+TEST(SettingsStore, WhatTheFileLeavesOutStaysAsTheGameWasWithoutIt)
+{
+    const TempDirectory directory;
+    directory.write("settings.json", R"({"keys": {"fire": "f"}})");
+    const Settings settings = SettingsStore(directory.file("settings.json")).settings();
+    EXPECT_FALSE(settings.windowSize) << "resolution.txt decides";
+    EXPECT_FALSE(settings.fullScreen);
+    EXPECT_FALSE(settings.vsync);
+    EXPECT_FALSE(settings.effectsVolume);
+    EXPECT_FALSE(settings.quality) << "high, or what a software renderer advises";
+    EXPECT_EQ(settings.keys.keysFor(Action::throttle), (std::vector<int32_t>{SDLK_UP, SDLK_KP8}));
+    EXPECT_EQ(settings.keys.keysFor(Action::fire), std::vector<int32_t>{SDLK_f});
+    EXPECT_EQ(settings.gamepad.throttle, 0);
+    EXPECT_EQ(settings.gamepad.fire, 1);
+}
+
+TEST(SettingsStore, SavesWhatItReadsBackAndKeepsMembersItDoesNotKnow)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("config/settings.json");
+    directory.write("config/settings.json",
+                    R"({"window": {"width": 800, "height": 600, "monitor": 2}, "language": "fr", "vsync": true})");
+    SettingsStore store(path);
+    Settings changed = store.settings();
+    changed.windowSize.reset();
+    changed.fullScreen = true;
+    changed.effectsVolume = 7;
+    changed.quality = "medium";
+    changed.keys.bind(Action::fire, SDLK_RCTRL);
+    changed.gamepad.start = 11;
+    store.change(changed);
+    ASSERT_TRUE(store.save());
+
+    const Json written = Json::parse(directory.read("config/settings.json"));
+    EXPECT_EQ(written["language"], "fr") << "an unknown member is kept";
+    EXPECT_EQ(written["window"], (Json{{"monitor", 2}, {"full_screen", true}})) << "the size is unset again";
+    EXPECT_EQ(written["keys"], (Json{{"fire", "right ctrl"}}));
+    const Settings reread = SettingsStore(path).settings();
+    EXPECT_EQ(SettingsStore::toDocument(reread), SettingsStore::toDocument(changed));
+    EXPECT_EQ(reread.effectsVolume, 7);
+    EXPECT_EQ(reread.keys.boundKey(Action::fire), SDLK_RCTRL);
+    EXPECT_EQ(reread.gamepad.start, 11);
+}
+
+// The ghost switch came after the first settings files: one without it loads
+// with the ghost on, and it is saved and read back like the others.
+TEST(SettingsStore, TheGhostSwitchIsOnWithoutTheMemberAndReadBackWhenSet)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("settings.json");
+    directory.write("settings.json", R"({"vsync": true})");
+    SettingsStore store(path);
+    EXPECT_FALSE(store.settings().ghost) << "unset: the ghost drives";
+    Settings changed = store.settings();
+    changed.ghost = false;
+    store.change(changed);
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(Json::parse(directory.read("settings.json"))["ghost"], false);
+    EXPECT_EQ(SettingsStore(path).settings().ghost, false);
+
+    EXPECT_EQ(SettingsStore::problemIn(Json::parse(R"({"ghost": "yes"})")), "ghost is not true or false");
+}
+
+// The names are SDL's own: a file written with the names SDL shows (or that
+// the Options screen will show) binds the key SDL reports for them.
+TEST(KeyNames, AreTheNamesSDLGivesEveryKey)
+{
+    ASSERT_EQ(::setenv("SDL_VIDEODRIVER", "dummy", 1), 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    int named = 0;
+    for (int32_t key = SDLK_FIRST; key < SDLK_LAST; ++key) {
+        const std::string sdlName = SDL_GetKeyName(SDLKey(key));
+        if (sdlName == "unknown key") {
+            EXPECT_EQ(KeyNames::nameOf(key), "") << key;
+            continue;
+        }
+        ++named;
+        EXPECT_EQ(KeyNames::nameOf(key), sdlName) << key;
+        EXPECT_EQ(KeyNames::keyNamed(sdlName), key) << sdlName;
+    }
+    SDL_Quit();
+    ::unsetenv("SDL_VIDEODRIVER");
+    EXPECT_GT(named, 200);
+    EXPECT_EQ(KeyNames::keyNamed("Page Up"), SDLK_PAGEUP);
+    EXPECT_EQ(KeyNames::keyNamed("unknown key"), std::nullopt);
+    EXPECT_EQ(KeyNames::keyNamed(""), std::nullopt);
+    EXPECT_EQ(KeyNames::keyNamed("world 96"), std::nullopt);
+}
+
+}  // namespace
