@@ -9,11 +9,11 @@
 #include "engine/Scene.h"
 #include "game/Enemyship.h"
 #include "game/Playership.h"
+#include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
 #include "game/Simulation.h"
 #include "game/Track.h"
 #include "input/Keyboard.h"
-#include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/WallClock.h"
 

@@ -3,8 +3,8 @@
 // read back the same.
 #include "FuzzExpect.h"
 
-#include "profile/PlayerFile.h"
 #include "game/RaceNames.h"
+#include "profile/PlayerFile.h"
 #include "profile/RecordsStore.h"
 
 #include <algorithm>

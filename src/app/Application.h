@@ -2,20 +2,20 @@
 
 #include "app/CommandLine.h"
 #include "app/FrameTimer.h"
-#include "frontend/FrontEnd.h"
-#include "replay/ReplayPlayer.h"
-#include "replay/ReplayRecorder.h"
 #include "app/RunReport.h"
-#include "platform/DataDirectories.h"
+#include "frontend/FrontEnd.h"
 #include "input/EventPump.h"
 #include "input/Gamepad.h"
-#include "profile/RaceRecorder.h"
 #include "input/RandomKeyPresser.h"
-#include "profile/RecordsStore.h"
-#include "replay/ReplayLibrary.h"
+#include "platform/DataDirectories.h"
 #include "platform/Resolution.h"
-#include "profile/SettingsStore.h"
 #include "platform/TickClock.h"
+#include "profile/RaceRecorder.h"
+#include "profile/RecordsStore.h"
+#include "profile/SettingsStore.h"
+#include "replay/ReplayLibrary.h"
+#include "replay/ReplayPlayer.h"
+#include "replay/ReplayRecorder.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "app/RunReport.h"
 
 #include "engine/EngineGlobals.h"
-#include "platform/BuildInfo.h"
 #include "input/Keyboard.h"
+#include "platform/BuildInfo.h"
 #include "platform/SampleStatistics.h"
 
 #include <algorithm>

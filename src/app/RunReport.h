@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/RenderStatistics.h"
 #include "app/CommandLine.h"
+#include "engine/RenderStatistics.h"
 #include "platform/JsonObject.h"
 #include "platform/Resolution.h"
 

@@ -1,11 +1,11 @@
 #include "effects/GoochShader.h"
 
+#include "effects/QuakeRipple.h"
 #include "engine/EngineGlobals.h"
 #include "engine/GLObjects.h"
 #include "engine/Light.h"
 #include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
-#include "effects/QuakeRipple.h"
 #include "math/glm.h"
 #include "platform/Fatal.h"
 

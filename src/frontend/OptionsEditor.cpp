@@ -1,13 +1,13 @@
 #include "frontend/OptionsEditor.h"
 
-#include "frontend/FrontEndMenu.h"
 #include "engine/RenderQuality.h"
-#include "platform/Formatted.h"
+#include "frontend/FrontEndMenu.h"
 #include "input/Gamepad.h"
 #include "input/KeyNames.h"
 #include "input/Keyboard.h"
-#include "profile/SettingsStore.h"
+#include "platform/Formatted.h"
 #include "platform/SoundPlayer.h"
+#include "profile/SettingsStore.h"
 
 #include <algorithm>
 #include <array>

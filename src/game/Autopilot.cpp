@@ -6,8 +6,8 @@
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponType.h"
-#include "math/glm.h"
 #include "input/Keyboard.h"
+#include "math/glm.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "game/Enemyship.h"
 
 #include "engine/EngineGlobals.h"
+#include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
 #include "game/Track.h"
 #include "math/glm.h"
-#include "platform/Preferences.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "math/Vector3D.h"
 #include "engine/Simulator.h"
+#include "math/Vector3D.h"
 
 #include <cstdint>
 #include <memory>

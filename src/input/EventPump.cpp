@@ -1,8 +1,8 @@
 #include "input/EventPump.h"
 
 #include "input/Gamepad.h"
-#include "platform/HangUpSignal.h"
 #include "input/Keyboard.h"
+#include "platform/HangUpSignal.h"
 #include "platform/NormalQuit.h"
 
 #include <SDL.h>

@@ -23,12 +23,3 @@ extern prefs globalPrefs;
 
 // Loop passes counted in the last completed measuring window (0 until one closes).
 extern float fps;
-
-// Track index chosen on the command line, 0..2.
-extern int32_t trackNum;
-
-// Player ship model index chosen on the command line, 0..4.
-extern int32_t shipNum;
-
-// The computer drives the player's ship (attract mode), chosen on the command line.
-extern bool autopilot;

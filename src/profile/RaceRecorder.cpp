@@ -1,10 +1,10 @@
 #include "profile/RaceRecorder.h"
 
-#include "profile/FinishedRace.h"
-#include "platform/JsonObject.h"
-#include "profile/RecordsStore.h"
 #include "engine/Simulator.h"
+#include "platform/JsonObject.h"
 #include "platform/UtcText.h"
+#include "profile/FinishedRace.h"
+#include "profile/RecordsStore.h"
 
 #include <ctime>
 

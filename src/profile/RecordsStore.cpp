@@ -1,7 +1,7 @@
 #include "profile/RecordsStore.h"
 
-#include "platform/FileLock.h"
 #include "game/RaceNames.h"
+#include "platform/FileLock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "replay/ReplayCodec.h"
 
-#include "replay/ByteReader.h"
-#include "replay/ByteWriter.h"
 #include "game/RaceNames.h"
 #include "platform/RegularFile.h"
 #include "platform/StagedFile.h"
+#include "replay/ByteReader.h"
+#include "replay/ByteWriter.h"
 
 #include <cmath>
 #include <iterator>

@@ -1,13 +1,13 @@
 #include "replay/ReplayLibrary.h"
 
+#include "game/RaceNames.h"
 #include "platform/DirectoryEntries.h"
 #include "platform/FileLock.h"
 #include "platform/Log.h"
-#include "profile/PlayerFile.h"
-#include "game/RaceNames.h"
-#include "replay/ReplayCodec.h"
 #include "platform/StagedFile.h"
 #include "platform/UtcText.h"
+#include "profile/PlayerFile.h"
+#include "replay/ReplayCodec.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
 #include "replay/ReplayPlayer.h"
 
-#include "replay/ReplayInputs.h"
 #include "game/RaceRules.h"
 #include "game/Simulation.h"
 #include "platform/Formatted.h"
+#include "replay/ReplayInputs.h"
 
 #include <cstdlib>
 #include <utility>

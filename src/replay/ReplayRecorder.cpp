@@ -1,11 +1,11 @@
 #include "replay/ReplayRecorder.h"
 
-#include "replay/ReplayInputs.h"
 #include "game/Playership.h"
+#include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
 #include "game/Simulation.h"
 #include "platform/BuildInfo.h"
-#include "platform/Preferences.h"
+#include "replay/ReplayInputs.h"
 
 ReplayRecorder::ReplayRecorder(const Simulation& simulation, bool autopilot)
 {

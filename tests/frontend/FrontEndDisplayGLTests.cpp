@@ -6,11 +6,11 @@
 #include "engine/Camera.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Scene.h"
+#include "engine/SimulationRegistry.h"
 #include "game/HUD.h"
 #include "game/RaceGlobals.h"
 #include "game/Simulation.h"
 #include "platform/ResourceDirectory.h"
-#include "engine/SimulationRegistry.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

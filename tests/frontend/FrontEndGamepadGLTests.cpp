@@ -5,8 +5,9 @@
 // resumes.
 #include "frontend/FrontEnd.h"
 
-#include "frontend/FrontEndMenu.h"
 #include "engine/EngineGlobals.h"
+#include "frontend/FrontEndMenu.h"
+#include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
 #include "input/EventPump.h"
 #include "input/Gamepad.h"

@@ -18,8 +18,8 @@
 #include "platform/DrawnTexts.h"
 #include "platform/MessageSlot.h"
 #include "platform/Preferences.h"
-#include "replay/ReplayLibrary.h"
 #include "platform/Screenshot.h"
+#include "replay/ReplayLibrary.h"
 #include "support/FrontEndWorldTest.h"
 #include "support/PixelBoxes.h"
 

@@ -3,6 +3,7 @@
 #include "game/Autopilot.h"
 
 #include "game/Weapon.h"
+#include "platform/Preferences.h"
 #include "support/RaceFixture.h"
 
 #include <SDL.h>

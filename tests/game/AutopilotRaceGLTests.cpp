@@ -4,12 +4,12 @@
 #include "engine/Scene.h"
 #include "game/HUD.h"
 #include "game/Playership.h"
+#include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
 #include "game/Simulation.h"
 #include "game/WeaponType.h"
 #include "input/Keyboard.h"
 #include "platform/JsonObject.h"
-#include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/WallClock.h"
 

@@ -3,10 +3,10 @@
 #include "engine/EngineGlobals.h"
 #include "engine/SceneNode.h"
 #include "game/Enemyship.h"
+#include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
 #include "game/Track.h"
 #include "octree/OctreeBuilder.h"
-#include "platform/Preferences.h"
 #include "support/PathFileWriter.h"
 #include "support/TempResourceDirectory.h"
 

@@ -15,13 +15,13 @@
 #include "game/Enemyship.h"
 #include "game/HUD.h"
 #include "game/Playership.h"
+#include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
-#include "platform/GLEntryPoints.h"
 #include "input/Keyboard.h"
+#include "platform/GLEntryPoints.h"
 #include "platform/MessageSlot.h"
-#include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 
 #include <gtest/gtest.h>

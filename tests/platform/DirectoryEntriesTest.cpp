@@ -1,8 +1,8 @@
 // Listing a directory for the saves that look around it: every name there,
 // and nothing (never an exception) where there is no directory to read.
 #include "platform/DirectoryEntries.h"
-#include "replay/ReplayLibrary.h"
 #include "platform/StagedFile.h"
+#include "replay/ReplayLibrary.h"
 #include "support/BoundedChild.h"
 #include "support/TempDirectory.h"
 

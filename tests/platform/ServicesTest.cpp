@@ -1,8 +1,8 @@
 // The application services: resource lookup and reading, the info
 // dictionary, construction by type name, the wall clock and sound.
+#include "engine/SimulationRegistry.h"
 #include "platform/InfoDictionary.h"
 #include "platform/ResourceDirectory.h"
-#include "engine/SimulationRegistry.h"
 #include "platform/SoundPlayer.h"
 #include "platform/WallClock.h"
 #include "support/BoundedChild.h"

@@ -3,13 +3,13 @@
 // one message and the defaults used; a crash between writing and renaming
 // leaves the old file whole; a place that cannot be written stops saving with
 // one warning.
+#include "platform/StagedFile.h"
 #include "profile/PlayerFile.h"
 #include "profile/RecordsStore.h"
 #include "profile/SettingsStore.h"
-#include "platform/StagedFile.h"
 #include "support/BoundedChild.h"
-#include "support/SpecialFiles.h"
 #include "support/Leftovers.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>

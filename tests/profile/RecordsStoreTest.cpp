@@ -1,8 +1,8 @@
 // The records: which races count (the player's own, finished), what sets a
 // record, and that they are read back after a restart.
 #include "platform/FileLock.h"
-#include "profile/FinishedRace.h"
 #include "platform/JsonObject.h"
+#include "profile/FinishedRace.h"
 #include "profile/RecordsStore.h"
 #include "support/BoundedChild.h"
 #include "support/GamesAtOnce.h"

@@ -5,17 +5,17 @@
 // hidden where the world would hide a ship.
 #include "engine/EngineGlobals.h"
 #include "engine/Scene.h"
-#include "replay/GhostShip.h"
 #include "game/HUD.h"
 #include "game/Playership.h"
+#include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
 #include "game/Simulation.h"
 #include "input/Keyboard.h"
-#include "platform/Preferences.h"
-#include "replay/Replay.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/Screenshot.h"
 #include "platform/WallClock.h"
+#include "replay/GhostShip.h"
+#include "replay/Replay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "frontend/FrontEnd.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Scene.h"
+#include "engine/SimulationRegistry.h"
+#include "frontend/FrontEnd.h"
+#include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
 #include "game/Simulation.h"
 #include "input/Gamepad.h"
 #include "input/Keyboard.h"
-#include "platform/Preferences.h"
+#include "platform/ResourceDirectory.h"
+#include "platform/WallClock.h"
 #include "profile/RaceRecorder.h"
 #include "profile/RecordsStore.h"
-#include "platform/ResourceDirectory.h"
 #include "profile/SettingsStore.h"
-#include "engine/SimulationRegistry.h"
-#include "platform/WallClock.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>

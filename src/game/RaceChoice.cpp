@@ -1,0 +1,5 @@
+#include "game/RaceChoice.h"
+
+int32_t trackNum = 0;
+int32_t shipNum = 0;
+bool autopilot = false;
