@@ -513,7 +513,7 @@ void FrontEnd::makeTheDisplayReadable() const
 // The key that fires, named as the player reads it.
 std::string FrontEnd::fireHint()
 {
-    const std::vector<int32_t> keys = keyBindings().keysFor(KeyBindings::Action::fire);
+    const std::vector<int32_t> keys = keyBindings().keysFor(KeyBindings::Action::kFire);
     const std::string name = keys.empty() ? std::string() : KeyNames::readableNameOf(keys.front());
     return name.empty() ? std::string() : name + ": fire";
 }

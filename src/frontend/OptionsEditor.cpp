@@ -36,13 +36,13 @@ std::optional<KeyBindings::Action> keyAction(Option option)
 {
     switch (option) {
     case Option::kThrottleKey:
-        return KeyBindings::Action::throttle;
+        return KeyBindings::Action::kThrottle;
     case Option::kLeftKey:
-        return KeyBindings::Action::left;
+        return KeyBindings::Action::kLeft;
     case Option::kRightKey:
-        return KeyBindings::Action::right;
+        return KeyBindings::Action::kRight;
     case Option::kFireKey:
-        return KeyBindings::Action::fire;
+        return KeyBindings::Action::kFire;
     default:
         return std::nullopt;
     }
@@ -63,10 +63,10 @@ std::vector<std::string> OptionsEditor::lines() const
         "Window size: " + size + kNextStart,
         std::string("Full screen: ") + onOff(s.fullScreen.value_or(true)) + kNextStart,
         std::string("Vertical sync: ") + onOff(s.vsync.value_or(true)) + kNextStart,
-        "Throttle key: " + keysText(KeyBindings::Action::throttle),
-        "Left key: " + keysText(KeyBindings::Action::left),
-        "Right key: " + keysText(KeyBindings::Action::right),
-        "Fire key: " + keysText(KeyBindings::Action::fire),
+        "Throttle key: " + keysText(KeyBindings::Action::kThrottle),
+        "Left key: " + keysText(KeyBindings::Action::kLeft),
+        "Right key: " + keysText(KeyBindings::Action::kRight),
+        "Fire key: " + keysText(KeyBindings::Action::kFire),
         formatted("Gamepad throttle button: %d", s.gamepad.throttle),
         formatted("Gamepad fire button: %d", s.gamepad.fire),
         formatted("Gamepad start button: %d", s.gamepad.start),

@@ -41,8 +41,8 @@ Vector3D flatUnit(Vector3D v)
 
 }  // namespace
 
-Autopilot::Autopilot(Playership& ship, const std::vector<Vector3D>& trackPath, const std::vector<Enemyship*>& enemies)
-    : ship_(ship), plan_(trackPath), enemies_(enemies), keyPressesSeen_(drivingKeyPresses())
+Autopilot::Autopilot(Playership& driven, const std::vector<Vector3D>& trackPath, const std::vector<Enemyship*>& field)
+    : ship_(driven), plan_(trackPath), enemies_(field), keyPressesSeen_(drivingKeyPresses())
 {
 }
 

@@ -57,9 +57,9 @@ public:
     // Speed-up: the path ahead needs no braking over this distance, units.
     static constexpr float kStraightLength = 250.0f;
 
-    // Drives `ship` round the path of the track it races; `enemies` are the
+    // Drives `driven` round the path of the track it races; `field` are the
     // computer ships it aims at. All three outlive the autopilot.
-    Autopilot(Playership& ship, const std::vector<Vector3D>& trackPath, const std::vector<Enemyship*>& enemies);
+    Autopilot(Playership& driven, const std::vector<Vector3D>& trackPath, const std::vector<Enemyship*>& field);
     // Takes its keys back out of pressedKeys while it still drives.
     ~Autopilot();
     Autopilot(const Autopilot&) = delete;

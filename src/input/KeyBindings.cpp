@@ -63,13 +63,13 @@ bool KeyBindings::isFixed(int32_t key)
 int32_t KeyBindings::codeFor(Action action)
 {
     switch (action) {
-    case Action::throttle:
+    case Action::kThrottle:
         return kKeyCodeUp;
-    case Action::left:
+    case Action::kLeft:
         return kKeyCodeLeft;
-    case Action::right:
+    case Action::kRight:
         return kKeyCodeRight;
-    case Action::fire:
+    case Action::kFire:
         return kKeyCodeSpace;
     }
     return 0;
@@ -78,13 +78,13 @@ int32_t KeyBindings::codeFor(Action action)
 const char* KeyBindings::nameOf(Action action)
 {
     switch (action) {
-    case Action::throttle:
+    case Action::kThrottle:
         return "throttle";
-    case Action::left:
+    case Action::kLeft:
         return "left";
-    case Action::right:
+    case Action::kRight:
         return "right";
-    case Action::fire:
+    case Action::kFire:
         return "fire";
     }
     return "";

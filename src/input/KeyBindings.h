@@ -14,9 +14,9 @@
 class KeyBindings {
 public:
     // What a driving key does.
-    enum class Action { throttle, left, right, fire };
+    enum class Action { kThrottle, kLeft, kRight, kFire };
     // The actions, in the order settings list them.
-    static constexpr std::array<Action, 4> kActions = {Action::throttle, Action::left, Action::right, Action::fire};
+    static constexpr std::array<Action, 4> kActions = {Action::kThrottle, Action::kLeft, Action::kRight, Action::kFire};
 
     // The keyboard as it always was.
     KeyBindings() = default;

@@ -7,13 +7,13 @@
 #include "platform/BuildInfo.h"
 #include "replay/ReplayInputs.h"
 
-ReplayRecorder::ReplayRecorder(const Simulation& simulation, bool autopilot)
+ReplayRecorder::ReplayRecorder(const Simulation& simulation, bool drivenByAutopilot)
 {
     replay_.gameVersion = BuildInfo::kVersion;
     replay_.track = trackNum;
     replay_.ship = shipNum;
     replay_.seed = simulation.seed();
-    replay_.autopilot = autopilot;
+    replay_.autopilot = drivenByAutopilot;
     addPose();
 }
 

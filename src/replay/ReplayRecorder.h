@@ -10,7 +10,7 @@ class ReplayRecorder {
 public:
     // Starts the record of `simulation`'s race, built and not yet ticked,
     // with the game version and whether the computer drives.
-    ReplayRecorder(const Simulation& simulation, bool autopilot);
+    ReplayRecorder(const Simulation& simulation, bool drivenByAutopilot);
     // After every update tick, before the keys it read are let go.
     void afterTick(const Simulation& simulation);
     // The whole record, ending with `simulation`'s state now.

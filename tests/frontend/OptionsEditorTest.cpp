@@ -71,7 +71,7 @@ TEST_F(OptionsEditorTest, AKeyOptionBindsTheNextKeyAndRefusesKeysThatCannotDrive
 {
     EXPECT_EQ(line(Option::kThrottleKey), "Throttle key: Up arrow, keypad 8");
     const auto action = editor.choose(int(Option::kThrottleKey));
-    ASSERT_EQ(action, KeyBindings::Action::throttle);
+    ASSERT_EQ(action, KeyBindings::Action::kThrottle);
     EXPECT_EQ(editor.bind(*action, SDLK_w), std::nullopt);
     EXPECT_EQ(line(Option::kThrottleKey), "Throttle key: W");
     EXPECT_EQ(saved()["keys"]["throttle"], "w");
@@ -92,12 +92,12 @@ TEST_F(OptionsEditorTest, AKeyOptionBindsTheNextKeyAndRefusesKeysThatCannotDrive
     } refused[] = {{SDLK_ESCAPE, "fixed"}, {SDLK_F3, "fixed"}, {SDLK_DOWN, "fixed"},
                    {SDLK_SPACE, "fire's key"}, {SDLK_LEFT, "left's key"}};
     for (const auto& r : refused) {
-        const auto refusal = editor.bind(KeyBindings::Action::throttle, r.key);
+        const auto refusal = editor.bind(KeyBindings::Action::kThrottle, r.key);
         EXPECT_TRUE(refusal.has_value()) << r.why;
         EXPECT_EQ(saved()["keys"]["throttle"], "w") << r.why;
     }
-    EXPECT_EQ(*editor.bind(KeyBindings::Action::fire, SDLK_w), "\"W\" already drives throttle");
-    EXPECT_EQ(editor.bind(KeyBindings::Action::throttle, SDLK_w), std::nullopt) << "its own key again";
+    EXPECT_EQ(*editor.bind(KeyBindings::Action::kFire, SDLK_w), "\"W\" already drives throttle");
+    EXPECT_EQ(editor.bind(KeyBindings::Action::kThrottle, SDLK_w), std::nullopt) << "its own key again";
 }
 
 TEST_F(OptionsEditorTest, GamepadButtonsStepPastTheOthersAndReachThePad)

@@ -89,8 +89,8 @@ protected:
 TEST_F(EventPumpTest, ABoundKeyDrivesAndTheKeysItReplacedNoLongerDo)
 {
     KeyBindings bindings;
-    bindings.bind(Action::throttle, SDLK_w);
-    bindings.bind(Action::fire, SDLK_LCTRL);
+    bindings.bind(Action::kThrottle, SDLK_w);
+    bindings.bind(Action::kFire, SDLK_LCTRL);
     useKeyBindings(bindings);
 
     const uint64_t pressesBefore = drivingKeyPresses();

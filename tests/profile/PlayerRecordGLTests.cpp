@@ -66,10 +66,10 @@ protected:
         previousDirectory_ = ResourceDirectory::directory();
         ResourceDirectory::setDirectory(HOVERLINE_WORLD_DIR);
         KeyBindings bindings;
-        bindings.bind(Action::throttle, kThrottleKey);
-        bindings.bind(Action::left, kLeftKey);
-        bindings.bind(Action::right, kRightKey);
-        bindings.bind(Action::fire, kFireKey);
+        bindings.bind(Action::kThrottle, kThrottleKey);
+        bindings.bind(Action::kLeft, kLeftKey);
+        bindings.bind(Action::kRight, kRightKey);
+        bindings.bind(Action::kFire, kFireKey);
         useKeyBindings(bindings);
         WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
     }

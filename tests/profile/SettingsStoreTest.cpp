@@ -36,10 +36,10 @@ TEST(SettingsStore, ReadsEveryValueOfAHandWrittenFile)
     EXPECT_EQ(settings.vsync, false);
     EXPECT_EQ(settings.quality, "low");
     EXPECT_EQ(settings.effectsVolume, 0) << "0 is silence, not unset";
-    EXPECT_EQ(settings.keys.boundKey(Action::throttle), SDLK_w) << "names are read in either case";
-    EXPECT_EQ(settings.keys.boundKey(Action::left), SDLK_a);
-    EXPECT_EQ(settings.keys.boundKey(Action::right), SDLK_d);
-    EXPECT_EQ(settings.keys.boundKey(Action::fire), SDLK_LCTRL);
+    EXPECT_EQ(settings.keys.boundKey(Action::kThrottle), SDLK_w) << "names are read in either case";
+    EXPECT_EQ(settings.keys.boundKey(Action::kLeft), SDLK_a);
+    EXPECT_EQ(settings.keys.boundKey(Action::kRight), SDLK_d);
+    EXPECT_EQ(settings.keys.boundKey(Action::kFire), SDLK_LCTRL);
     EXPECT_EQ(settings.gamepad.throttle, 2);
     EXPECT_EQ(settings.gamepad.fire, 3);
     EXPECT_EQ(settings.gamepad.start, 9);
@@ -55,8 +55,8 @@ TEST(SettingsStore, WhatTheFileLeavesOutStaysAsTheGameWasWithoutIt)
     EXPECT_FALSE(settings.vsync);
     EXPECT_FALSE(settings.effectsVolume);
     EXPECT_FALSE(settings.quality) << "high, or what a software renderer advises";
-    EXPECT_EQ(settings.keys.keysFor(Action::throttle), (std::vector<int32_t>{SDLK_UP, SDLK_KP8}));
-    EXPECT_EQ(settings.keys.keysFor(Action::fire), std::vector<int32_t>{SDLK_f});
+    EXPECT_EQ(settings.keys.keysFor(Action::kThrottle), (std::vector<int32_t>{SDLK_UP, SDLK_KP8}));
+    EXPECT_EQ(settings.keys.keysFor(Action::kFire), std::vector<int32_t>{SDLK_f});
     EXPECT_EQ(settings.gamepad.throttle, 0);
     EXPECT_EQ(settings.gamepad.fire, 1);
 }
@@ -73,7 +73,7 @@ TEST(SettingsStore, SavesWhatItReadsBackAndKeepsMembersItDoesNotKnow)
     changed.fullScreen = true;
     changed.effectsVolume = 7;
     changed.quality = "medium";
-    changed.keys.bind(Action::fire, SDLK_RCTRL);
+    changed.keys.bind(Action::kFire, SDLK_RCTRL);
     changed.gamepad.start = 11;
     store.change(changed);
     ASSERT_TRUE(store.save());
@@ -85,7 +85,7 @@ TEST(SettingsStore, SavesWhatItReadsBackAndKeepsMembersItDoesNotKnow)
     const Settings reread = SettingsStore(path).settings();
     EXPECT_EQ(SettingsStore::toDocument(reread), SettingsStore::toDocument(changed));
     EXPECT_EQ(reread.effectsVolume, 7);
-    EXPECT_EQ(reread.keys.boundKey(Action::fire), SDLK_RCTRL);
+    EXPECT_EQ(reread.keys.boundKey(Action::kFire), SDLK_RCTRL);
     EXPECT_EQ(reread.gamepad.start, 11);
 }
 
