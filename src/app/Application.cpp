@@ -197,9 +197,7 @@ std::optional<RenderQuality> Application::chosenQuality() const
 {
     if (options_.quality)
         return options_.quality;
-    if (const auto& name = settings_.settings().quality)
-        return renderQualityNamed(*name);
-    return std::nullopt;
+    return settings_.settings().quality;
 }
 
 // Anisotropic filtering as the options say; without a word from them, on

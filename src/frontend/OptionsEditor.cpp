@@ -59,7 +59,7 @@ std::vector<std::string> OptionsEditor::lines() const
                                           : std::string(kStandardWindowSize);
     return {
         formatted("Effects volume: %d", s.effectsVolume.value_or(kUnsetVolume)),
-        "Graphics quality: " + s.quality.value_or(renderQualityName(kDefaultQuality)) + kNextStart,
+        std::string("Graphics quality: ") + renderQualityName(s.quality.value_or(kDefaultQuality)) + kNextStart,
         "Window size: " + size + kNextStart,
         std::string("Full screen: ") + onOff(s.fullScreen.value_or(true)) + kNextStart,
         std::string("Vertical sync: ") + onOff(s.vsync.value_or(true)) + kNextStart,
@@ -159,8 +159,8 @@ void OptionsEditor::stepVolume(int direction)
 void OptionsEditor::stepQuality(int direction)
 {
     Settings s = store_.settings();
-    const RenderQuality current = s.quality ? renderQualityNamed(*s.quality).value_or(kDefaultQuality) : kDefaultQuality;
-    s.quality = renderQualityName(RenderQuality(FrontEndMenu::cycled(int(current), direction, kRenderQualityCount)));
+    const RenderQuality current = s.quality.value_or(kDefaultQuality);
+    s.quality = RenderQuality(FrontEndMenu::cycled(int(current), direction, kRenderQualityCount));
     store_.change(s);
     apply();
 }

@@ -2,15 +2,12 @@
 
 #include "input/KeyNames.h"
 
-#include <algorithm>
-#include <array>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 using Problem = std::optional<std::string>;
 
-constexpr std::array<const char*, 3> kQualities = {"high", "medium", "low"};
 constexpr const char* kWindow = "window";
 constexpr const char* kWidth = "width";
 constexpr const char* kHeight = "height";
@@ -102,8 +99,7 @@ Problem qualityProblem(const Json& document)
     if (!has(document, kQuality))
         return std::nullopt;
     const Json& quality = document[kQuality];
-    const bool known = quality.is_string() && std::find(kQualities.begin(), kQualities.end(),
-                                                        quality.get<std::string>()) != kQualities.end();
+    const bool known = quality.is_string() && renderQualityNamed(quality.get<std::string>());
     return known ? Problem() : Problem("quality is not \"high\", \"medium\" or \"low\"");
 }
 
@@ -243,7 +239,7 @@ Settings SettingsStore::fromDocument(const nlohmann::ordered_json& document)
     if (has(document, kGhost))
         settings.ghost = document[kGhost].get<bool>();
     if (has(document, kQuality))
-        settings.quality = document[kQuality].get<std::string>();
+        settings.quality = renderQualityNamed(document[kQuality].get<std::string>());
     if (has(document, kVolume))
         settings.effectsVolume = document[kVolume].get<int32_t>();
     readKeys(document, settings);
@@ -258,7 +254,10 @@ nlohmann::ordered_json SettingsStore::toDocument(const Settings& settings, nlohm
     writeWindow(settings, base);
     writeOptional(base, kVsync, settings.vsync);
     writeOptional(base, kGhost, settings.ghost);
-    writeOptional(base, kQuality, settings.quality);
+    if (settings.quality)
+        base[kQuality] = renderQualityName(*settings.quality);
+    else
+        base.erase(kQuality);
     if (settings.effectsVolume)
         base[kVolume] = *settings.effectsVolume;
     else

@@ -48,7 +48,7 @@ TEST_F(OptionsEditorTest, StepsAndTogglesEachOptionAndSavesAtOnce)
     EXPECT_EQ(saved()["quality"], "medium");
     editor.step(int(Option::kQuality), -1);
     editor.step(int(Option::kQuality), -1);
-    EXPECT_EQ(store.settings().quality, "low") << "round from the first to the last";
+    EXPECT_EQ(store.settings().quality, RenderQuality::kLow) << "round from the first to the last";
 
     EXPECT_EQ(line(Option::kWindowSize), "Window size: the game's standard size (from the next start)");
     editor.step(int(Option::kWindowSize), 1);

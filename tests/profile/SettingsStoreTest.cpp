@@ -34,7 +34,7 @@ TEST(SettingsStore, ReadsEveryValueOfAHandWrittenFile)
     EXPECT_EQ(settings.windowSize->height, 600);
     EXPECT_EQ(settings.fullScreen, false);
     EXPECT_EQ(settings.vsync, false);
-    EXPECT_EQ(settings.quality, "low");
+    EXPECT_EQ(settings.quality, RenderQuality::kLow);
     EXPECT_EQ(settings.effectsVolume, 0) << "0 is silence, not unset";
     EXPECT_EQ(settings.keys.boundKey(Action::kThrottle), SDLK_w) << "names are read in either case";
     EXPECT_EQ(settings.keys.boundKey(Action::kLeft), SDLK_a);
@@ -72,7 +72,7 @@ TEST(SettingsStore, SavesWhatItReadsBackAndKeepsMembersItDoesNotKnow)
     changed.windowSize.reset();
     changed.fullScreen = true;
     changed.effectsVolume = 7;
-    changed.quality = "medium";
+    changed.quality = RenderQuality::kMedium;
     changed.keys.bind(Action::kFire, SDLK_RCTRL);
     changed.gamepad.start = 11;
     store.change(changed);
