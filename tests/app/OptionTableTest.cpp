@@ -179,10 +179,8 @@ TEST(OptionTableListingTest, ManPageNamesEscapeEveryDash)
 {
     for (const std::string& tag : manTags()) {
         const std::string name = taggedName(tag);
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            if (name[i] == '-')
-                EXPECT_TRUE(i > 0 && name[i - 1] == '\\') << tag << ": a plain '-' may print as a hyphen";
-        }
+        for (std::size_t dash = name.find('-'); dash != std::string::npos; dash = name.find('-', dash + 1))
+            EXPECT_TRUE(dash > 0 && name[dash - 1] == '\\') << tag << ": a plain '-' may print as a hyphen";
     }
 }
 
