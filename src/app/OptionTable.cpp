@@ -2,6 +2,7 @@
 
 #include "platform/Preferences.h"
 
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -54,13 +55,9 @@ void setRandomKeysSeed(CommandLineOptions& options, long long number)
     options.randomKeysSeed = static_cast<uint32_t>(number);
 }
 
-}  // namespace
-
 // The man page's paragraphs are roff, kept raw: each starts on the row's
 // line and goes on at the left margin, as the page has them.
-const std::vector<OptionRow>& optionTable()
-{
-    static const std::vector<OptionRow> table = {
+constexpr OptionRow kOptions[] = {
     {"-t", ShortNumber{setTrack}, "N", "N",
      "track N, 0 to 2 (default 0)",
      R"roff(Race on track
@@ -287,6 +284,12 @@ whose title names its screen.)roff"},
 .RB \(lq hoverline
 .IR VERSION \(rq
 and exit with status 0.)roff"},
-    };
+};
+
+}  // namespace
+
+const std::vector<OptionRow>& optionTable()
+{
+    static const std::vector<OptionRow> table(std::begin(kOptions), std::end(kOptions));
     return table;
 }
