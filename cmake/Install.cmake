@@ -26,9 +26,19 @@ function(hoverline_gzip source output)
     COMMENT "Compressing ${source}"
     VERBATIM)
 endfunction()
+# The man page's options are the command line's own table (tools/manpage),
+# so that the page and --help never list different ones.
+set(HOVERLINE_MAN_TEMPLATE ${CMAKE_SOURCE_DIR}/data/hoverline.6.in)
+set(HOVERLINE_MAN_SOURCE ${HOVERLINE_INSTALL_DATA}/hoverline.6)
+add_custom_command(
+  OUTPUT ${HOVERLINE_MAN_SOURCE}
+  COMMAND man-page ${HOVERLINE_MAN_TEMPLATE} ${HOVERLINE_MAN_SOURCE}
+  DEPENDS man-page ${HOVERLINE_MAN_TEMPLATE}
+  COMMENT "Filling in the man page's options"
+  VERBATIM)
 set(HOVERLINE_MAN_PAGE ${HOVERLINE_INSTALL_DATA}/hoverline.6.gz)
 set(HOVERLINE_CHANGELOG ${HOVERLINE_INSTALL_DATA}/changelog.gz)
-hoverline_gzip(${CMAKE_SOURCE_DIR}/data/hoverline.6 ${HOVERLINE_MAN_PAGE})
+hoverline_gzip(${HOVERLINE_MAN_SOURCE} ${HOVERLINE_MAN_PAGE})
 hoverline_gzip(${CMAKE_SOURCE_DIR}/data/changelog ${HOVERLINE_CHANGELOG})
 add_custom_target(hoverline_install_data ALL DEPENDS ${HOVERLINE_MAN_PAGE} ${HOVERLINE_CHANGELOG})
 

@@ -51,3 +51,7 @@ CommandLineOptions parseCommandLine(int argc, const char* const* argv);
 
 // The usage text listing every option.
 std::string usageText();
+
+// The man page's option entries in roff: a .TP paragraph for each option the
+// usage text lists, in its order.
+std::string manPageOptions();
