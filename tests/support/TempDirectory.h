@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -14,7 +15,10 @@ public:
     TempDirectory()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "hoverline-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        // A test writing into a folder it does not have would test nothing.
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary directory from " + pattern);
+        path_ = pattern;
     }
     ~TempDirectory()
     {
