@@ -4,15 +4,14 @@
 
 #include "engine/EngineGlobals.h"
 #include "platform/BuildInfo.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -175,9 +174,8 @@ TEST(RunReport, TheTimesAreMeasuredFromConstructionThroughLoadingToTheEnd)
 
 TEST(RunReport, WritesTheIndentedReportAndSaysWhenItCannot)
 {
-    const auto directory = std::filesystem::temp_directory_path() / ("hoverline-report-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(directory);
-    const std::string path = (directory / "r.json").string();
+    const TempDirectory directory;
+    const std::string path = directory.file("r.json");
     RunReport report(reportOptions({("--report=" + path).c_str()}));
     EXPECT_EQ(report.path(), path);
     JsonObject race;
@@ -188,9 +186,8 @@ TEST(RunReport, WritesTheIndentedReportAndSaysWhenItCannot)
     EXPECT_EQ(written.str().rfind("{\n  \"options\": {\n", 0), 0u);
     EXPECT_NE(written.str().find("  \"race\": {\n    \"finished\": true\n  }\n}\n"), std::string::npos);
 
-    RunReport nowhere(reportOptions({("--report=" + (directory / "missing" / "r.json").string()).c_str()}));
+    RunReport nowhere(reportOptions({("--report=" + directory.file("missing/r.json")).c_str()}));
     EXPECT_FALSE(nowhere.write({}, 0));
-    std::filesystem::remove_all(directory);
 }
 
 }  // namespace

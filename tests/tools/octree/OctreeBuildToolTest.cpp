@@ -2,10 +2,9 @@
 
 #include "engine/OctreeBlock.h"
 #include "octree/OctreeStatistics.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -50,16 +49,7 @@ struct ToolRun {
 // Runs the command in a directory of its own, removed afterwards.
 class OctreeBuildTool : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir_ = fs::temp_directory_path() / ("hoverline-octree-build-" + test + "-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return dir_.file(name); }
 
     std::string write(const std::string& name, const std::string& content) const
     {
@@ -91,7 +81,7 @@ protected:
         return OctreeBlock::fromBytes(read(path(name + ".octree")));
     }
 
-    fs::path dir_;
+    TempDirectory dir_;
 };
 
 TEST_F(OctreeBuildTool, BuildsAFileTheGameAcceptsAndDescribesIt)

@@ -2,10 +2,9 @@
 // byte, and those are the files the build laid out for the game. The build
 // also drew its map pictures for people to look at.
 #include "WorldFiles.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -32,19 +31,9 @@ std::map<std::string, std::vector<char>> readAll(const fs::path& directory)
 
 class GeneratorRuns : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        root_ = fs::temp_directory_path() / ("hoverline-worldgen-" + std::to_string(::getpid()));
-        fs::create_directories(root_);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
     fs::path generate(const std::string& name) const
     {
-        const fs::path out = root_ / name;
+        const fs::path out = root_.path() / name;
         // The generator's summary lines are for the build log, not the test's.
         const std::string command =
             std::string("\"") + HOVERLINE_WORLDGEN + "\" \"" + out.string() + "\" > /dev/null";
@@ -52,7 +41,7 @@ protected:
         return out;
     }
 
-    fs::path root_;
+    TempDirectory root_;
 };
 
 TEST_F(GeneratorRuns, TwoRunsWriteTheSameBytesAsTheBuild)
