@@ -36,7 +36,7 @@ std::string reportText(const RunReport& report, const JsonObject& race = {}, uin
     return report.json(race, glErrors, RunReport::Clock::now()).text();
 }
 
-TEST(RunReport, EchoesTheOptionsAndTheOpenedWindow)
+TEST(RunReportTest, EchoesTheOptionsAndTheOpenedWindow)
 {
     RunReport report(reportOptions({"--report=r.json", "-t1", "-s4", "--seed=5", "--fixed-step", "--ticks-per-frame=3",
                                     "--windowed", "--rendering-mode=2", "--no-culling", "--no-anisotropy",
@@ -69,7 +69,7 @@ TEST(RunReport, EchoesTheOptionsAndTheOpenedWindow)
         << reportText(report);
 }
 
-TEST(RunReport, UnsetOptionsReadAsTheirDefaultsOrNull)
+TEST(RunReportTest, UnsetOptionsReadAsTheirDefaultsOrNull)
 {
     RunReport report(reportOptions({"--report=r.json", "--motion-blur", "--exit-at-finish", "--rendering-mode=3"}));
     const std::string text = reportText(report);
@@ -82,7 +82,7 @@ TEST(RunReport, UnsetOptionsReadAsTheirDefaultsOrNull)
     EXPECT_NE(reportText(vbo).find("\"quality\": \"high\",\n    \"anisotropy\": true,"), std::string::npos);
 }
 
-TEST(RunReport, EchoesThePictureTheRunDrewNotTheOptionsAlone)
+TEST(RunReportTest, EchoesThePictureTheRunDrewNotTheOptionsAlone)
 {
     // The game settles the quality and the filtering once the renderer is
     // known (a settings file's preset, a software renderer's default).
@@ -92,7 +92,7 @@ TEST(RunReport, EchoesThePictureTheRunDrewNotTheOptionsAlone)
         << reportText(report);
 }
 
-TEST(RunReport, SummarisesTheDurationsAndTheDrawingPerRender)
+TEST(RunReportTest, SummarisesTheDurationsAndTheDrawingPerRender)
 {
     RunReport report(reportOptions({"--report=r.json"}));
     report.finishLoading(Resolution{160, 120});
@@ -127,7 +127,7 @@ TEST(RunReport, SummarisesTheDurationsAndTheDrawingPerRender)
         EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
 }
 
-TEST(RunReport, ListsTheSlowestRendersWithTheirTicks)
+TEST(RunReportTest, ListsTheSlowestRendersWithTheirTicks)
 {
     RunReport report(reportOptions({"--report=r.json"}));
     const int wall[] = {5, 30, 10, 50, 20, 40, 1};
@@ -143,7 +143,7 @@ TEST(RunReport, ListsTheSlowestRendersWithTheirTicks)
         << text;
 }
 
-TEST(RunReport, ARunWithoutSamplesReportsNullsNotZeros)
+TEST(RunReportTest, ARunWithoutSamplesReportsNullsNotZeros)
 {
     RunReport report(reportOptions({"--report=r.json"}));
     const std::string text = reportText(report);
@@ -153,7 +153,7 @@ TEST(RunReport, ARunWithoutSamplesReportsNullsNotZeros)
         EXPECT_NE(text.find(member), std::string::npos) << member << " in\n" << text;
 }
 
-TEST(RunReport, TheTimesAreMeasuredFromConstructionThroughLoadingToTheEnd)
+TEST(RunReportTest, TheTimesAreMeasuredFromConstructionThroughLoadingToTheEnd)
 {
     RunReport report(reportOptions({"--report=r.json"}));
     report.finishLoading(Resolution{1, 1});
@@ -172,7 +172,7 @@ TEST(RunReport, TheTimesAreMeasuredFromConstructionThroughLoadingToTheEnd)
     EXPECT_LT(std::stod(text.substr(load + 16)), 1.0);
 }
 
-TEST(RunReport, WritesTheIndentedReportAndSaysWhenItCannot)
+TEST(RunReportTest, WritesTheIndentedReportAndSaysWhenItCannot)
 {
     const TempDirectory directory;
     const std::string path = directory.file("r.json");

@@ -15,7 +15,7 @@ public:
     static inline int constructed = 0;
 };
 
-TEST(SimulationRegistry, ConstructsRegisteredTypesByName)
+TEST(SimulationRegistryTest, ConstructsRegisteredTypesByName)
 {
     SimulationRegistry::registerType<CountingSimulation>("CountingSimulation");
     const int before = CountingSimulation::constructed;

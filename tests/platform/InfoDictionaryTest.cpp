@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(InfoDictionary, ReadsKeyValueLinesAndSkipsTheRest)
+TEST(InfoDictionaryTest, ReadsKeyValueLinesAndSkipsTheRest)
 {
     const InfoDictionary info = InfoDictionary::fromText(
         "# comment = not a key\n"
@@ -26,12 +26,12 @@ TEST(InfoDictionary, ReadsKeyValueLinesAndSkipsTheRest)
 }
 
 // An empty resource directory of the test's own.
-class InfoDictionaryResources : public ::testing::Test {
+class InfoDictionaryResourcesTest : public ::testing::Test {
 protected:
     TempResourceDirectory resources;
 };
 
-TEST_F(InfoDictionaryResources, ComesFromInfoTxtAndIsEmptyWithoutIt)
+TEST_F(InfoDictionaryResourcesTest, ComesFromInfoTxtAndIsEmptyWithoutIt)
 {
     EXPECT_EQ(InfoDictionary::fromResources().valueForKey("SimulationClass"), std::nullopt);
     resources.writeText("Info.txt", "SimulationClass = Race\n");

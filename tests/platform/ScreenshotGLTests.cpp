@@ -16,7 +16,7 @@ uint32_t bigEndian32(const std::vector<unsigned char>& bytes, std::size_t at)
     return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
-TEST(Screenshot, ReadsTheBackBufferAndWritesAPngOfItsSize)
+TEST(ScreenshotGLTest, ReadsTheBackBufferAndWritesAPngOfItsSize)
 {
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -36,7 +36,7 @@ TEST(Screenshot, ReadsTheBackBufferAndWritesAPngOfItsSize)
     EXPECT_EQ(bigEndian32(bytes, 20), 32u);
 }
 
-TEST(Screenshot, ReportsAFileThatCannotBeWritten)
+TEST(ScreenshotGLTest, ReportsAFileThatCannotBeWritten)
 {
     const Screenshot shot{2, 2, std::vector<uint8_t>(16, 0)};
     EXPECT_FALSE(shot.writePng("/nonexistent-directory/shot.png"));

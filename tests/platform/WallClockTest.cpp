@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(WallClock, MeasuresIntervalsAndCanRunOnSimulatedTime)
+TEST(WallClockTest, MeasuresIntervalsAndCanRunOnSimulatedTime)
 {
     const WallTime real = WallClock::now();
     EXPECT_GT(WallClock::interval(WallClock::distantPast(), real), 1e9);

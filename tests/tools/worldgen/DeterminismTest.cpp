@@ -29,7 +29,7 @@ std::map<std::string, std::vector<char>> readAll(const fs::path& directory)
     return files;
 }
 
-class GeneratorRuns : public ::testing::Test {
+class GeneratorRunsTest : public ::testing::Test {
 protected:
     fs::path generate(const std::string& name) const
     {
@@ -44,7 +44,7 @@ protected:
     TempDirectory root_;
 };
 
-TEST_F(GeneratorRuns, TwoRunsWriteTheSameBytesAsTheBuild)
+TEST_F(GeneratorRunsTest, TwoRunsWriteTheSameBytesAsTheBuild)
 {
     const auto first = readAll(generate("first"));
     const auto second = readAll(generate("second"));
@@ -60,7 +60,7 @@ TEST_F(GeneratorRuns, TwoRunsWriteTheSameBytesAsTheBuild)
     }
 }
 
-TEST(GeneratorMaps, TheBuildDrewAMapOfTheWorldAndOfEveryCircuit)
+TEST(GeneratorMapsTest, TheBuildDrewAMapOfTheWorldAndOfEveryCircuit)
 {
     const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     for (const char* name : {"world", "track1", "track2", "track3", "track1_start", "track2_start", "track3_start"}) {
