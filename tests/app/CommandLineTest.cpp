@@ -29,9 +29,9 @@ struct ShortOptionCase {
     int32_t shipNum;
 };
 
-class ShortOptions : public ::testing::TestWithParam<ShortOptionCase> {};
+class ShortOptionsTest : public ::testing::TestWithParam<ShortOptionCase> {};
 
-TEST_P(ShortOptions, LookOnlyAtTheSecondCharacter)
+TEST_P(ShortOptionsTest, LookOnlyAtTheSecondCharacter)
 {
     const ShortOptionCase& c = GetParam();
     std::vector<const char*> argv = {"hoverline"};
@@ -44,7 +44,7 @@ TEST_P(ShortOptions, LookOnlyAtTheSecondCharacter)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CommandLine, ShortOptions,
+    CommandLine, ShortOptionsTest,
     ::testing::Values(ShortOptionCase{{}, 0, 0, 0},
                       ShortOptionCase{{"-t2", "-s1"}, 0, 2, 1},
                       ShortOptionCase{{"-t2", "-t"}, 0, 0, 0},          // -t alone is 0, later wins
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortOptionCase{{"-t1laps"}, 0, 1, 0},            // trailing text ignored
                       ShortOptionCase{{"-x9", "t", "-"}, 0, 0, 0}));    // unknown and too short: ignored
 
-TEST(CommandLine, LongOptions)
+TEST(CommandLineTest, LongOptions)
 {
     const CommandLineOptions options = parse({"--windowed", "--fixed-step", "--resources=/data/hl",
                                               "--frames=60", "--screenshot=out.png", "--seed=42",
@@ -76,7 +76,7 @@ TEST(CommandLine, LongOptions)
     EXPECT_FALSE(parse({}).frameLimit.has_value());
 }
 
-TEST(CommandLine, VersionIsASwitchOfItsOwn)
+TEST(CommandLineTest, VersionIsASwitchOfItsOwn)
 {
     const CommandLineOptions options = parse({"--version"});
     EXPECT_TRUE(options.errors.empty());
@@ -89,7 +89,7 @@ TEST(CommandLine, VersionIsASwitchOfItsOwn)
     ::testing::internal::GetCapturedStderr();
 }
 
-TEST(CommandLine, PlayerDataDirectoriesAndTheVsyncChoice)
+TEST(CommandLineTest, PlayerDataDirectoriesAndTheVsyncChoice)
 {
     const CommandLineOptions options = parse({"--config-dir=/tmp/c", "--data-dir=rel/d", "-v0"});
     EXPECT_TRUE(options.errors.empty());
@@ -105,7 +105,7 @@ TEST(CommandLine, PlayerDataDirectoriesAndTheVsyncChoice)
     EXPECT_EQ(parse({"--data-dir"}).errors.size(), 1u);
 }
 
-TEST(CommandLine, AttractAndMeasurementOptions)
+TEST(CommandLineTest, AttractAndMeasurementOptions)
 {
     const CommandLineOptions options =
         parse({"--autopilot", "--exit-at-finish", "--no-culling", "--motion-blur", "--report=run.json",
@@ -130,7 +130,7 @@ TEST(CommandLine, AttractAndMeasurementOptions)
     EXPECT_EQ(defaults.ticksPerFrame, 1);
 }
 
-TEST(CommandLine, QualityPresetAndAnisotropy)
+TEST(CommandLineTest, QualityPresetAndAnisotropy)
 {
     struct Case {
         const char* argument;
@@ -148,7 +148,7 @@ TEST(CommandLine, QualityPresetAndAnisotropy)
     EXPECT_TRUE(parse({"--anisotropy"}).anisotropy);
 }
 
-TEST(CommandLine, RejectsOutOfRangeIndicesNamingTheRange)
+TEST(CommandLineTest, RejectsOutOfRangeIndicesNamingTheRange)
 {
     struct Case {
         const char* argument;
@@ -163,7 +163,7 @@ TEST(CommandLine, RejectsOutOfRangeIndicesNamingTheRange)
     EXPECT_TRUE(parse({"-t2", "-s4"}).errors.empty());
 }
 
-TEST(CommandLine, RejectsMalformedLongOptions)
+TEST(CommandLineTest, RejectsMalformedLongOptions)
 {
     for (const char* argument : {"--frames=0", "--frames=ten", "--frames=", "--frames", "--frames=99999999999",
                                  "--seed=-1", "--seed=4294967296", "--windowed=yes", "--help=me",
@@ -176,7 +176,7 @@ TEST(CommandLine, RejectsMalformedLongOptions)
         EXPECT_EQ(parse({argument}).errors.size(), 1u) << argument;
 }
 
-TEST(CommandLine, RecordAndReplayNameTheirFilesAndGoWithNeitherTheMenuNorEachOther)
+TEST(CommandLineTest, RecordAndReplayNameTheirFilesAndGoWithNeitherTheMenuNorEachOther)
 {
     const CommandLineOptions recording = parse({"--record=race.replay", "--autopilot", "--fixed-step"});
     EXPECT_TRUE(recording.errors.empty());
@@ -204,7 +204,7 @@ TEST(CommandLine, RecordAndReplayNameTheirFilesAndGoWithNeitherTheMenuNorEachOth
     }
 }
 
-TEST(CommandLine, TheTickTitleIsForTheRaceWithoutTheMenu)
+TEST(CommandLineTest, TheTickTitleIsForTheRaceWithoutTheMenu)
 {
     EXPECT_FALSE(parse({}).tickTitle);
     const CommandLineOptions race = parse({"--tick-title", "--windowed"});
@@ -216,7 +216,7 @@ TEST(CommandLine, TheTickTitleIsForTheRaceWithoutTheMenu)
         << menu.errors.front();
 }
 
-TEST(CommandLine, ArgumentsItDoesNotKnowAreIgnoredAsBefore)
+TEST(CommandLineTest, ArgumentsItDoesNotKnowAreIgnoredAsBefore)
 {
     ::testing::internal::CaptureStderr();
     const CommandLineOptions options = parse({"--bogus", "--", "/-x", "a-t2"});
@@ -226,7 +226,7 @@ TEST(CommandLine, ArgumentsItDoesNotKnowAreIgnoredAsBefore)
     EXPECT_NE(warnings.find("--bogus"), std::string::npos) << warnings;
 }
 
-TEST(CommandLine, UsageNamesEveryOption)
+TEST(CommandLineTest, UsageNamesEveryOption)
 {
     const std::string usage = usageText();
     for (const char* option : {"-tN", "-sN", "-vN", "--windowed", "--resources=", "--frames=", "--screenshot=",

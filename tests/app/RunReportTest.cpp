@@ -4,15 +4,14 @@
 
 #include "engine/EngineGlobals.h"
 #include "platform/BuildInfo.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -37,7 +36,7 @@ std::string reportText(const RunReport& report, const JsonObject& race = {}, uin
     return report.json(race, glErrors, RunReport::Clock::now()).text();
 }
 
-TEST(RunReport, EchoesTheOptionsAndTheOpenedWindow)
+TEST(RunReportTest, EchoesTheOptionsAndTheOpenedWindow)
 {
     RunReport report(reportOptions({"--report=r.json", "-t1", "-s4", "--seed=5", "--fixed-step", "--ticks-per-frame=3",
                                     "--windowed", "--rendering-mode=2", "--no-culling", "--no-anisotropy",
@@ -70,7 +69,7 @@ TEST(RunReport, EchoesTheOptionsAndTheOpenedWindow)
         << reportText(report);
 }
 
-TEST(RunReport, UnsetOptionsReadAsTheirDefaultsOrNull)
+TEST(RunReportTest, UnsetOptionsReadAsTheirDefaultsOrNull)
 {
     RunReport report(reportOptions({"--report=r.json", "--motion-blur", "--exit-at-finish", "--rendering-mode=3"}));
     const std::string text = reportText(report);
@@ -83,7 +82,7 @@ TEST(RunReport, UnsetOptionsReadAsTheirDefaultsOrNull)
     EXPECT_NE(reportText(vbo).find("\"quality\": \"high\",\n    \"anisotropy\": true,"), std::string::npos);
 }
 
-TEST(RunReport, EchoesThePictureTheRunDrewNotTheOptionsAlone)
+TEST(RunReportTest, EchoesThePictureTheRunDrewNotTheOptionsAlone)
 {
     // The game settles the quality and the filtering once the renderer is
     // known (a settings file's preset, a software renderer's default).
@@ -93,7 +92,7 @@ TEST(RunReport, EchoesThePictureTheRunDrewNotTheOptionsAlone)
         << reportText(report);
 }
 
-TEST(RunReport, SummarisesTheDurationsAndTheDrawingPerRender)
+TEST(RunReportTest, SummarisesTheDurationsAndTheDrawingPerRender)
 {
     RunReport report(reportOptions({"--report=r.json"}));
     report.finishLoading(Resolution{160, 120});
@@ -128,7 +127,7 @@ TEST(RunReport, SummarisesTheDurationsAndTheDrawingPerRender)
         EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
 }
 
-TEST(RunReport, ListsTheSlowestRendersWithTheirTicks)
+TEST(RunReportTest, ListsTheSlowestRendersWithTheirTicks)
 {
     RunReport report(reportOptions({"--report=r.json"}));
     const int wall[] = {5, 30, 10, 50, 20, 40, 1};
@@ -144,7 +143,7 @@ TEST(RunReport, ListsTheSlowestRendersWithTheirTicks)
         << text;
 }
 
-TEST(RunReport, ARunWithoutSamplesReportsNullsNotZeros)
+TEST(RunReportTest, ARunWithoutSamplesReportsNullsNotZeros)
 {
     RunReport report(reportOptions({"--report=r.json"}));
     const std::string text = reportText(report);
@@ -154,7 +153,7 @@ TEST(RunReport, ARunWithoutSamplesReportsNullsNotZeros)
         EXPECT_NE(text.find(member), std::string::npos) << member << " in\n" << text;
 }
 
-TEST(RunReport, TheTimesAreMeasuredFromConstructionThroughLoadingToTheEnd)
+TEST(RunReportTest, TheTimesAreMeasuredFromConstructionThroughLoadingToTheEnd)
 {
     RunReport report(reportOptions({"--report=r.json"}));
     report.finishLoading(Resolution{1, 1});
@@ -173,11 +172,10 @@ TEST(RunReport, TheTimesAreMeasuredFromConstructionThroughLoadingToTheEnd)
     EXPECT_LT(std::stod(text.substr(load + 16)), 1.0);
 }
 
-TEST(RunReport, WritesTheIndentedReportAndSaysWhenItCannot)
+TEST(RunReportTest, WritesTheIndentedReportAndSaysWhenItCannot)
 {
-    const auto directory = std::filesystem::temp_directory_path() / ("hoverline-report-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(directory);
-    const std::string path = (directory / "r.json").string();
+    const TempDirectory directory;
+    const std::string path = directory.file("r.json");
     RunReport report(reportOptions({("--report=" + path).c_str()}));
     EXPECT_EQ(report.path(), path);
     JsonObject race;
@@ -188,9 +186,8 @@ TEST(RunReport, WritesTheIndentedReportAndSaysWhenItCannot)
     EXPECT_EQ(written.str().rfind("{\n  \"options\": {\n", 0), 0u);
     EXPECT_NE(written.str().find("  \"race\": {\n    \"finished\": true\n  }\n}\n"), std::string::npos);
 
-    RunReport nowhere(reportOptions({("--report=" + (directory / "missing" / "r.json").string()).c_str()}));
+    RunReport nowhere(reportOptions({("--report=" + directory.file("missing/r.json")).c_str()}));
     EXPECT_FALSE(nowhere.write({}, 0));
-    std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -534,7 +534,7 @@ TEST_F(PostprocessingShaderGLTest, MotionBlurOffDrawsExactlyTheChildrenAloneAndU
     EXPECT_EQ(uniformFloats(node.program_object(), "screenLightPos", 3), lightBefore);
 }
 
-class PostprocessingPictureTest : public PostprocessingShaderGLTest {
+class PostprocessingPictureGLTest : public PostprocessingShaderGLTest {
 protected:
     void SetUp() override
     {
@@ -557,7 +557,7 @@ protected:
     CheckerboardNode board;
 };
 
-TEST_F(PostprocessingPictureTest, AStillCameraGivesTheUnblurredPicture)
+TEST_F(PostprocessingPictureGLTest, AStillCameraGivesTheUnblurredPicture)
 {
     const Picture sharp = framesAfterMoving(0.5f, 0.5f, false);
     const Picture blurred = framesAfterMoving(0.5f, 0.5f, true);
@@ -565,7 +565,7 @@ TEST_F(PostprocessingPictureTest, AStillCameraGivesTheUnblurredPicture)
     EXPECT_LE(largestChannelDifference(blurred, sharp), 2);
 }
 
-TEST_F(PostprocessingPictureTest, AMovingCameraBlursThePictureAlongTheMotion)
+TEST_F(PostprocessingPictureGLTest, AMovingCameraBlursThePictureAlongTheMotion)
 {
     const Picture sharp = framesAfterMoving(0.0f, 0.5f, false);
     const Picture blurred = framesAfterMoving(0.0f, 0.5f, true);
@@ -587,14 +587,14 @@ TEST_F(PostprocessingPictureTest, AMovingCameraBlursThePictureAlongTheMotion)
     EXPECT_NEAR(blurredSum / sharpSum, 1.0, 0.05);
 }
 
-TEST_F(PostprocessingPictureTest, AMovingCameraWithBlurOffLeavesThePictureSharp)
+TEST_F(PostprocessingPictureGLTest, AMovingCameraWithBlurOffLeavesThePictureSharp)
 {
     const Picture still = framesAfterMoving(0.5f, 0.5f, false);
     const Picture moving = framesAfterMoving(0.0f, 0.5f, false);
     EXPECT_EQ(moving, still);
 }
 
-TEST_F(PostprocessingPictureTest, LightScatteringGlowsAroundALightAheadAndIsShadowedByOccluders)
+TEST_F(PostprocessingPictureGLTest, LightScatteringGlowsAroundALightAheadAndIsShadowedByOccluders)
 {
     // A black occluder a little left of the centre, on an otherwise open background.
     RectangleNode occluder({-0.6f, -0.4f, -0.3f, 0.4f}, -kPlaneDistance, {0, 0, 0});
@@ -637,7 +637,7 @@ TEST_F(PostprocessingPictureTest, LightScatteringGlowsAroundALightAheadAndIsShad
     }
 }
 
-TEST_F(PostprocessingPictureTest, LaterObjectsAreHiddenBehindTheScenesSurfaces)
+TEST_F(PostprocessingPictureGLTest, LaterObjectsAreHiddenBehindTheScenesSurfaces)
 {
     // The left half of the picture holds a surface at the test plane; later
     // objects behind it must stay hidden, those in front must show.

@@ -53,7 +53,7 @@ OctreeFileWriter chainMesh(uint32_t levels)
     return mesh;
 }
 
-TEST(OctreeBlock, ReadsBothLayoutsAtTheirOffsets)
+TEST(OctreeBlockTest, ReadsBothLayoutsAtTheirOffsets)
 {
     const auto plain = OctreeBlock::fromBytes(squareMesh().bytes());
     ASSERT_TRUE(plain);
@@ -76,7 +76,7 @@ TEST(OctreeBlock, ReadsBothLayoutsAtTheirOffsets)
     EXPECT_EQ(textured->vertex(1)[6], 1.0f) << "texture u of vertex 1";
 }
 
-TEST(OctreeBlock, ThreeNodesOfTenVerticesPutTheArraysWhereTheFormatSays)
+TEST(OctreeBlockTest, ThreeNodesOfTenVerticesPutTheArraysWhereTheFormatSays)
 {
     OctreeFileWriter mesh;
     mesh.nodes = {OctreeFileWriter::node(0, 1, kOrigin, kUnit), OctreeFileWriter::node(0, 0, kOrigin, kUnit),
@@ -89,7 +89,7 @@ TEST(OctreeBlock, ThreeNodesOfTenVerticesPutTheArraysWhereTheFormatSays)
     EXPECT_EQ(block->indexArrayOffset(), 396u);
 }
 
-TEST(OctreeBlock, RejectsEveryFileThatWouldLeadOutsideItsBlockAndSaysWhy)
+TEST(OctreeBlockTest, RejectsEveryFileThatWouldLeadOutsideItsBlockAndSaysWhy)
 {
     struct Case {
         const char* what;
@@ -149,7 +149,7 @@ TEST(OctreeBlock, RejectsEveryFileThatWouldLeadOutsideItsBlockAndSaysWhy)
     EXPECT_TRUE(OctreeBlock::fromBytes(chainMesh(kMaxOctreeDepth).bytes())) << "a chain at the depth limit";
 }
 
-TEST(OctreeBlock, AcceptsEmptyMeshesAndTrailingBytes)
+TEST(OctreeBlockTest, AcceptsEmptyMeshesAndTrailingBytes)
 {
     OctreeFileWriter empty;
     empty.nodes = {OctreeFileWriter::node(0, 0, kOrigin, kUnit)};
@@ -172,7 +172,7 @@ std::vector<uint8_t> unreachedParentMesh(const uint16_t children[8], int leaves,
     return bytes;
 }
 
-TEST(OctreeBlock, RejectsAChildIndexPastTheTableInANodeTheRootNeverReaches)
+TEST(OctreeBlockTest, RejectsAChildIndexPastTheTableInANodeTheRootNeverReaches)
 {
     const uint16_t secondToNinth[8] = {2, 3, 4, 5, 6, 7, 8, 9};
     // The children split check read these children as nodes although only
@@ -186,7 +186,7 @@ TEST(OctreeBlock, RejectsAChildIndexPastTheTableInANodeTheRootNeverReaches)
     EXPECT_TRUE(OctreeBlock::fromBytes(unreachedParentMesh(secondToNinth, 8, 0)));
 }
 
-TEST(OctreeBlock, DescribesItselfInOneLine)
+TEST(OctreeBlockTest, DescribesItselfInOneLine)
 {
     const auto block = OctreeBlock::fromBytes(squareMeshWithChildren().bytes());
     ASSERT_TRUE(block);

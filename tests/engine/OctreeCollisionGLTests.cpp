@@ -79,7 +79,7 @@ TriangleMesh triangle(Vector3D a, Vector3D b, Vector3D c)
     return mesh;
 }
 
-class OctreeCollisionTest : public ::testing::Test {
+class OctreeCollisionGLTest : public ::testing::Test {
 protected:
     Octree load(const std::string& name, const TriangleMesh& mesh, OctreeBuildOptions options = {})
     {
@@ -96,7 +96,7 @@ protected:
 
 // ------------------------------------------------------------ line query
 
-TEST_F(OctreeCollisionTest, AVerticalLineFindsTheSurfaceBelowOrNothing)
+TEST_F(OctreeCollisionGLTest, AVerticalLineFindsTheSurfaceBelowOrNothing)
 {
     const Octree ground = load("ground", floorMesh(16, 50), OctreeBuildOptions{4, 10});
     struct Case {
@@ -113,7 +113,7 @@ TEST_F(OctreeCollisionTest, AVerticalLineFindsTheSurfaceBelowOrNothing)
     }
 }
 
-TEST_F(OctreeCollisionTest, TheLineIsTakenInTheMeshesFrame)
+TEST_F(OctreeCollisionGLTest, TheLineIsTakenInTheMeshesFrame)
 {
     Octree ground = load("ground", floorMesh(4, 10));
     ground.setPosition({100, -5, 0});
@@ -138,7 +138,7 @@ TEST_F(OctreeCollisionTest, TheLineIsTakenInTheMeshesFrame)
     EXPECT_NEAR(local.y, 0.0f, kTolerance) << "on the floor plane of the mesh frame";
 }
 
-TEST_F(OctreeCollisionTest, AShortSegmentReportsTheSurfaceBeyondItsEnd)
+TEST_F(OctreeCollisionGLTest, AShortSegmentReportsTheSurfaceBeyondItsEnd)
 {
     // A spike makes the leaf's box reach up to y = 100, so a segment that
     // stops above the floor still meets the box and finds the floor.
@@ -152,7 +152,7 @@ TEST_F(OctreeCollisionTest, AShortSegmentReportsTheSurfaceBeyondItsEnd)
     EXPECT_TRUE(isNoHit(spiked.intersectWithLineStart({1, 150, 1}, {1, 140, 1}))) << "the box is not met";
 }
 
-TEST_F(OctreeCollisionTest, TheFirstHitInFaceOrderWinsNotTheNearest)
+TEST_F(OctreeCollisionGLTest, TheFirstHitInFaceOrderWinsNotTheNearest)
 {
     OctreeFileWriter mesh;
     for (float y : {0.0f, 10.0f})
@@ -166,7 +166,7 @@ TEST_F(OctreeCollisionTest, TheFirstHitInFaceOrderWinsNotTheNearest)
     expectPoint(stacked.intersectWithLineStart({0, 10, 0}, {0, 20, 0}), {0, 10, 0}, "a hit at the start counts");
 }
 
-TEST_F(OctreeCollisionTest, AnEmptyMeshNeverHits)
+TEST_F(OctreeCollisionGLTest, AnEmptyMeshNeverHits)
 {
     OctreeFileWriter empty;
     const float origin[3] = {-1, -1, -1}, size[3] = {2, 2, 2};
@@ -180,7 +180,7 @@ TEST_F(OctreeCollisionTest, AnEmptyMeshNeverHits)
 
 // ------------------------------------------------------------ mesh query
 
-TEST_F(OctreeCollisionTest, CrossingFacesGiveTheirNumbersAndTheSegmentInTheWorld)
+TEST_F(OctreeCollisionGLTest, CrossingFacesGiveTheirNumbersAndTheSegmentInTheWorld)
 {
     Octree floor = load("floor", floorMesh(2, 10));
     Octree post = load("post", boxMesh(0.5f, 2, 0.5f));
@@ -200,7 +200,7 @@ TEST_F(OctreeCollisionTest, CrossingFacesGiveTheirNumbersAndTheSegmentInTheWorld
     EXPECT_FALSE(post.intersectWithOctree(floor).intersects) << "far apart";
 }
 
-TEST_F(OctreeCollisionTest, TouchingAtAVertexAndCoplanarOverlapCount)
+TEST_F(OctreeCollisionGLTest, TouchingAtAVertexAndCoplanarOverlapCount)
 {
     const Octree flat = load("flat", triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
     Octree corner = load("corner", triangle({0, 0, 0}, {1, 0, 1}, {1, 1, 1}));
@@ -214,7 +214,7 @@ TEST_F(OctreeCollisionTest, TouchingAtAVertexAndCoplanarOverlapCount)
     EXPECT_TRUE(info.coplanar);
 }
 
-TEST_F(OctreeCollisionTest, ARotatedShipMeetsTheWallExactlyAsAPreRotatedOne)
+TEST_F(OctreeCollisionGLTest, ARotatedShipMeetsTheWallExactlyAsAPreRotatedOne)
 {
     // A wall in the plane x = 3; a ship 4 long along z, turned to lie along x.
     TriangleMesh wall;

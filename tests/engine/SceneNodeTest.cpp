@@ -36,7 +36,7 @@ private:
     std::vector<std::string>& journal_;
 };
 
-TEST(SceneNode, StartsEnabledAtRestWithNoChildren)
+TEST(SceneNodeTest, StartsEnabledAtRestWithNoChildren)
 {
     const SceneNode node;
     EXPECT_TRUE(node.enabled());
@@ -48,7 +48,7 @@ TEST(SceneNode, StartsEnabledAtRestWithNoChildren)
     EXPECT_TRUE(node.children().empty());
 }
 
-TEST(SceneNode, UpdateRunsTheHookThenTheSpeedsThenTheChildren)
+TEST(SceneNodeTest, UpdateRunsTheHookThenTheSpeedsThenTheChildren)
 {
     std::vector<std::string> journal;
     RecordingNode parent("parent", journal), first("first", journal), second("second", journal);
@@ -69,7 +69,7 @@ TEST(SceneNode, UpdateRunsTheHookThenTheSpeedsThenTheChildren)
     EXPECT_EQ(firstTick, (std::vector<std::string>{"parent:update", "first:update", "second:update"}));
 }
 
-TEST(SceneNode, ReshapeReachesOnlyTheDirectChildren)
+TEST(SceneNodeTest, ReshapeReachesOnlyTheDirectChildren)
 {
     std::vector<std::string> journal;
     RecordingNode root("root", journal), child("child", journal), grandchild("grandchild", journal);
@@ -85,9 +85,9 @@ struct LookAtCase {
     Vector3D rotation;
 };
 
-class FacingAPoint : public ::testing::TestWithParam<LookAtCase> {};
+class FacingAPointTest : public ::testing::TestWithParam<LookAtCase> {};
 
-TEST_P(FacingAPoint, SetsPitchAndYawWithoutRoll)
+TEST_P(FacingAPointTest, SetsPitchAndYawWithoutRoll)
 {
     const LookAtCase& c = GetParam();
     SceneNode node;
@@ -98,7 +98,7 @@ TEST_P(FacingAPoint, SetsPitchAndYawWithoutRoll)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SceneNode, FacingAPoint,
+    SceneNode, FacingAPointTest,
     ::testing::Values(LookAtCase{{0, 0, 0}, {10, 0, 0}, {0, -90, 0}},
                       LookAtCase{{0, 0, 0}, {-10, 0, 0}, {0, 90, 0}},
                       LookAtCase{{0, 0, 0}, {0, 0, -10}, {0, 0, 0}},
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookAtCase{{0, 0, 0}, {0, -10, 0}, {0, 0, 0}},
                       LookAtCase{{3, 4, 5}, {3, 4, 5}, {0, 0, 0}}));    // its own position
 
-TEST(SceneNode, LookAtAndUpFollowTheRotation)
+TEST(SceneNodeTest, LookAtAndUpFollowTheRotation)
 {
     SceneNode node;
     node.setRotationFromLookAt({10, 0, 0});
@@ -126,7 +126,7 @@ TEST(SceneNode, LookAtAndUpFollowTheRotation)
     expectNear(node.getLookAt(), {0, -1, 0});
 }
 
-TEST(SceneNode, LookAtAddsTheTargetsAnglesAndMovingForwardFollowsIt)
+TEST(SceneNodeTest, LookAtAddsTheTargetsAnglesAndMovingForwardFollowsIt)
 {
     SceneNode target, node;
     target.setRotation({0, 45, 0});
@@ -139,7 +139,7 @@ TEST(SceneNode, LookAtAddsTheTargetsAnglesAndMovingForwardFollowsIt)
     expectNear(node.position(), {-1.5f, 2, 3});
 }
 
-TEST(SceneNode, DescriptionNamesTheTypeAddressAndChildren)
+TEST(SceneNodeTest, DescriptionNamesTheTypeAddressAndChildren)
 {
     SceneNode parent, child;
     parent.addChild(&child);

@@ -45,7 +45,7 @@ std::vector<Vector3D> stadium(float straight, float radius)
     return points;
 }
 
-TEST(PathPlan, MeasuresTheBendOfACircleAtEveryPoint)
+TEST(PathPlanTest, MeasuresTheBendOfACircleAtEveryPoint)
 {
     for (const float radius : {45.0f, 120.0f, 400.0f}) {
         const PathPlan plan(circle(radius, 1.5f));
@@ -55,7 +55,7 @@ TEST(PathPlan, MeasuresTheBendOfACircleAtEveryPoint)
     }
 }
 
-TEST(PathPlan, CornerSpeedIsWhatThePlannedSteeringHolds)
+TEST(PathPlanTest, CornerSpeedIsWhatThePlannedSteeringHolds)
 {
     // At the corner speed the push of the planned share of full lock,
     // 1.4 × 10/500 × (v + 0.1), is exactly the centripetal v²/r.
@@ -67,7 +67,7 @@ TEST(PathPlan, CornerSpeedIsWhatThePlannedSteeringHolds)
     EXPECT_FLOAT_EQ(PathPlan::cornerSpeed(1.0e6f), PathPlan::kTopSpeed);
 }
 
-TEST(PathPlan, BrakesAheadOfABendAtTheCoastingRate)
+TEST(PathPlanTest, BrakesAheadOfABendAtTheCoastingRate)
 {
     constexpr float kStraight = 600.0f, kRadius = 15.0f;
     const PathPlan plan(stadium(kStraight, kRadius));
@@ -87,7 +87,7 @@ TEST(PathPlan, BrakesAheadOfABendAtTheCoastingRate)
     EXPECT_LT(plan.speedLimitAt(before30), PathPlan::kTopSpeed);
 }
 
-TEST(PathPlan, LimitsCarryBackOverTheStartLine)
+TEST(PathPlanTest, LimitsCarryBackOverTheStartLine)
 {
     // The bend right after point 0 must slow the ship already on the last points.
     std::vector<Vector3D> points = stadium(600.0f, 15.0f);
@@ -96,7 +96,7 @@ TEST(PathPlan, LimitsCarryBackOverTheStartLine)
     EXPECT_LT(plan.speedLimitAt(plan.size() - 1), PathPlan::kTopSpeed);
 }
 
-TEST(PathPlan, WalksRoundTheClosedPath)
+TEST(PathPlanTest, WalksRoundTheClosedPath)
 {
     const PathPlan plan(circle(100.0f, 1.5f));
     const int32_t n = plan.size();
@@ -108,7 +108,7 @@ TEST(PathPlan, WalksRoundTheClosedPath)
     EXPECT_EQ(plan.indexAhead(7, 10 * plan.length()), 7) << "at most one lap";
 }
 
-TEST(PathPlan, NeedsThreePoints)
+TEST(PathPlanTest, NeedsThreePoints)
 {
     EXPECT_THROW(PathPlan({{0, 0, 0}, {1, 0, 0}}), std::invalid_argument);
     const PathPlan triangle({{0, 0, 0}, {10, 0, 0}, {0, 0, 10}});

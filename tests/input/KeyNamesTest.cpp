@@ -2,8 +2,14 @@
 // file keeps: every kind of key the bindings can take.
 #include "input/KeyNames.h"
 
+#include <SDL.h>
 #include <SDL_keysym.h>
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -29,6 +35,32 @@ TEST(KeyNamesTest, ReadableNamesSayWhatTheKeyIsAndTheStoredNamesStay)
         EXPECT_EQ(KeyNames::keyNamed(c.stored), c.key) << "the stored name still reads back: " << c.stored;
     }
     EXPECT_EQ(KeyNames::readableNameOf(SDLK_UNKNOWN), "") << "no name, no text";
+}
+
+// The names are SDL's own: a file written with the names SDL shows (or that
+// the Options screen will show) binds the key SDL reports for them.
+TEST(KeyNamesTest, AreTheNamesSDLGivesEveryKey)
+{
+    ASSERT_EQ(::setenv("SDL_VIDEODRIVER", "dummy", 1), 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    int named = 0;
+    for (int32_t key = SDLK_FIRST; key < SDLK_LAST; ++key) {
+        const std::string sdlName = SDL_GetKeyName(SDLKey(key));
+        if (sdlName == "unknown key") {
+            EXPECT_EQ(KeyNames::nameOf(key), "") << key;
+            continue;
+        }
+        ++named;
+        EXPECT_EQ(KeyNames::nameOf(key), sdlName) << key;
+        EXPECT_EQ(KeyNames::keyNamed(sdlName), key) << sdlName;
+    }
+    SDL_Quit();
+    ::unsetenv("SDL_VIDEODRIVER");
+    EXPECT_GT(named, 200);
+    EXPECT_EQ(KeyNames::keyNamed("Page Up"), SDLK_PAGEUP);
+    EXPECT_EQ(KeyNames::keyNamed("unknown key"), std::nullopt);
+    EXPECT_EQ(KeyNames::keyNamed(""), std::nullopt);
+    EXPECT_EQ(KeyNames::keyNamed("world 96"), std::nullopt);
 }
 
 }  // namespace

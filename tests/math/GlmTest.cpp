@@ -57,16 +57,16 @@ void expectNear(const std::array<float, N> &actual, const std::array<float, N> &
 
 // ---------------------------------------------------------------- conversions
 
-TEST(GlmConversion, RadfOf180IsSinglePrecisionPi) { EXPECT_EQ(glmRadf(180.0f), static_cast<float>(kPi)); }
+TEST(GlmConversionTest, RadfOf180IsSinglePrecisionPi) { EXPECT_EQ(glmRadf(180.0f), static_cast<float>(kPi)); }
 
-TEST(GlmConversion, DegfUndoesRadf) {
+TEST(GlmConversionTest, DegfUndoesRadf) {
     EXPECT_FLOAT_EQ(glmDegf(glmRadf(90.0f)), 90.0f);
     EXPECT_FLOAT_EQ(glmDegf(static_cast<float>(kPi)), 180.0f);
 }
 
 // -------------------------------------------------------------------- vectors
 
-TEST(GlmVector, CopyWritesFirstArgumentIntoSecond) {
+TEST(GlmVectorTest, CopyWritesFirstArgumentIntoSecond) {
     const Vec3 source = {1, 2, 3};
     Vec3 target = {4, 5, 6};
     glmCopyVector3f(source.data(), target.data());
@@ -76,7 +76,7 @@ TEST(GlmVector, CopyWritesFirstArgumentIntoSecond) {
 
 // Add, subtract and make, each with a separate result and with the result
 // aliasing either input; also pins the operand order of subtract and make.
-TEST(GlmVector, ArithmeticAllowsResultToAliasAnInput) {
+TEST(GlmVectorTest, ArithmeticAllowsResultToAliasAnInput) {
     using Op = void (*)(float *, const float *, const float *);
     struct Case {
         const char *name;
@@ -106,7 +106,7 @@ TEST(GlmVector, ArithmeticAllowsResultToAliasAnInput) {
     }
 }
 
-TEST(GlmVector, DotCrossAndScale) {
+TEST(GlmVectorTest, DotCrossAndScale) {
     const Vec3 a = {1, 2, 3};
     const Vec3 b = {4, -5, 6};
     EXPECT_EQ(glmDotProduct3f(a.data(), b.data()), 12.0f);
@@ -123,7 +123,7 @@ TEST(GlmVector, DotCrossAndScale) {
     EXPECT_EQ(scaled, (Vec3{-2, 2.5f, -3}));
 }
 
-TEST(GlmVector, LengthAndDistance) {
+TEST(GlmVectorTest, LengthAndDistance) {
     const Vec3 v = {3, 0, -4};
     EXPECT_EQ(glmComputeVectorLength3f(v.data()), 5.0f);
     const Vec3 p1 = {1, 1, 1}, p2 = {-1, 2, 3};
@@ -131,19 +131,19 @@ TEST(GlmVector, LengthAndDistance) {
     EXPECT_EQ(glmComputeDistance3f(p2.data(), p1.data()), 3.0f);
 }
 
-TEST(GlmVector, NormalizeScalesToUnitAndReturnsFormerLength) {
+TEST(GlmVectorTest, NormalizeScalesToUnitAndReturnsFormerLength) {
     Vec3 v = {3, 0, 4};
     EXPECT_EQ(glmNormalizeVector3f(v.data()), 5.0f);
     expectNear(v, {0.6f, 0.0f, 0.8f}, 1e-7f);
 }
 
-TEST(GlmVector, NormalizeLeavesZeroVectorUnchanged) {
+TEST(GlmVectorTest, NormalizeLeavesZeroVectorUnchanged) {
     Vec3 zero = {0, 0, 0};
     EXPECT_EQ(glmNormalizeVector3f(zero.data()), 0.0f);
     EXPECT_EQ(zero, (Vec3{0, 0, 0}));
 }
 
-TEST(GlmVector, AngleIsInDegreesBetweenZeroAnd180) {
+TEST(GlmVectorTest, AngleIsInDegreesBetweenZeroAnd180) {
     struct Case {
         Vec3 v1, v2;
         float degrees;
@@ -161,14 +161,14 @@ TEST(GlmVector, AngleIsInDegreesBetweenZeroAnd180) {
     }
 }
 
-TEST(GlmVector, AngleWithZeroVectorIsNaN) {
+TEST(GlmVectorTest, AngleWithZeroVectorIsNaN) {
     const Vec3 zero = {0, 0, 0};
     const Vec3 x = {1, 0, 0};
     EXPECT_TRUE(std::isnan(glmComputeVectorAngle3fDeg(zero.data(), x.data())));
     EXPECT_TRUE(std::isnan(glmComputeVectorAngle3fDeg(x.data(), zero.data())));
 }
 
-TEST(GlmVector, TriangleNormalFacesCounterClockwiseViewer) {
+TEST(GlmVectorTest, TriangleNormalFacesCounterClockwiseViewer) {
     struct Case {
         const char *name;
         Vec3 c1, c2, c3;
@@ -190,14 +190,14 @@ TEST(GlmVector, TriangleNormalFacesCounterClockwiseViewer) {
 
 // ------------------------------------------------------------------- matrices
 
-TEST(GlmMatrix, VectorByMatrix4fReadsColumnMajor) {
+TEST(GlmMatrixTest, VectorByMatrix4fReadsColumnMajor) {
     // Element (row r, column c) is stored at 4c + r, so row 0 is 1, 5, 9, 13.
     Mat4 m{};
     for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(i + 1);
     EXPECT_EQ(transform(m, {1, 2, 3, 4}), (Vec4{90, 100, 110, 120}));
 }
 
-TEST(GlmMatrix, VectorByMatrix3fReadsColumnMajor) {
+TEST(GlmMatrixTest, VectorByMatrix3fReadsColumnMajor) {
     // Element (row r, column c) is stored at 3c + r, so row 0 is 1, 4, 7.
     const std::array<float, 9> m = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     const Vec3 v = {1, 2, 3};
@@ -206,12 +206,12 @@ TEST(GlmMatrix, VectorByMatrix3fReadsColumnMajor) {
     EXPECT_EQ(result, (Vec3{30, 36, 42}));
 }
 
-TEST(GlmMatrix, IdentityIsNeutralOnBothSides) {
+TEST(GlmMatrixTest, IdentityIsNeutralOnBothSides) {
     EXPECT_EQ(product(kGeneral, identity()), kGeneral);
     EXPECT_EQ(product(identity(), kGeneral), kGeneral);
 }
 
-TEST(GlmMatrix, ProductAppliesRightOperandFirst) {
+TEST(GlmMatrixTest, ProductAppliesRightOperandFirst) {
     const Mat4 t = translation(1, 2, 3);
     const Mat4 r = rotation(0, 90, 0);
     const Vec4 forward = {0, 0, -1, 1};
@@ -221,7 +221,7 @@ TEST(GlmMatrix, ProductAppliesRightOperandFirst) {
     expectNear(transform(product(r, t), forward), {2, 2, -1, 1});
 }
 
-TEST(GlmMatrix, ProductMatchesHandComputedElements) {
+TEST(GlmMatrixTest, ProductMatchesHandComputedElements) {
     // Rows of kGeneral: (2,1,0,5) (1,3,-1,0) (0,1,4,2) (3,0,1,6).
     const Mat4 m2 = translation(1, -1, 2);
     // Only column 3 changes: kGeneral * (1,-1,2,1).
@@ -235,7 +235,7 @@ TEST(GlmMatrix, ProductMatchesHandComputedElements) {
 
 // ------------------------------------------------------------------- rotation
 
-TEST(GlmRotation, SingleAxisTurnsCounterClockwiseSeenFromAxis) {
+TEST(GlmRotationTest, SingleAxisTurnsCounterClockwiseSeenFromAxis) {
     struct Case {
         const char *name;
         Vec3 degrees;
@@ -253,7 +253,7 @@ TEST(GlmRotation, SingleAxisTurnsCounterClockwiseSeenFromAxis) {
     }
 }
 
-TEST(GlmRotation, ThreeAnglesComposeAsZThenYThenX) {
+TEST(GlmRotationTest, ThreeAnglesComposeAsZThenYThenX) {
     const float x = 30, y = -50, z = 70;
     const Mat4 combined = rotation(x, y, z);
     const Mat4 expected = product(rotation(0, 0, z), product(rotation(0, y, 0), rotation(x, 0, 0)));
@@ -264,7 +264,7 @@ TEST(GlmRotation, ThreeAnglesComposeAsZThenYThenX) {
 
 // -------------------------------------------------------------------- inverse
 
-TEST(GlmInverse, ZeroRowIsSingularAndLeavesOutputUntouched) {
+TEST(GlmInverseTest, ZeroRowIsSingularAndLeavesOutputUntouched) {
     for (int zeroRow = 0; zeroRow < 4; ++zeroRow) {
         SCOPED_TRACE(zeroRow);
         Mat4 m = kGeneral;
@@ -277,21 +277,21 @@ TEST(GlmInverse, ZeroRowIsSingularAndLeavesOutputUntouched) {
     }
 }
 
-TEST(GlmInverse, InverseOfRotationIsItsTranspose) {
+TEST(GlmInverseTest, InverseOfRotationIsItsTranspose) {
     const Mat4 r = rotation(30, -50, 70);
     Mat4 inverse{};
     ASSERT_EQ(glmGenerateInverseMatrix4f(inverse.data(), r.data()), 1);
     expectNear(inverse, transpose(r), 1e-6f);
 }
 
-TEST(GlmInverse, InverseUndoesGeneralMatrixOnBothSides) {
+TEST(GlmInverseTest, InverseUndoesGeneralMatrixOnBothSides) {
     Mat4 inverse{};
     ASSERT_EQ(glmGenerateInverseMatrix4f(inverse.data(), kGeneral.data()), 1);
     expectNear(product(inverse, kGeneral), identity());
     expectNear(product(kGeneral, inverse), identity());
 }
 
-TEST(GlmInverse, InverseOfTranslationMovesBack) {
+TEST(GlmInverseTest, InverseOfTranslationMovesBack) {
     Mat4 inverse{};
     const Mat4 t = translation(1, -2, 3);
     ASSERT_EQ(glmGenerateInverseMatrix4f(inverse.data(), t.data()), 1);

@@ -66,7 +66,7 @@ void expectPlanes(const Frustum &actual, const Plane (&expected)[kFrustumPlaneCo
 
 // ------------------------------------------------------------ frustum planes
 
-TEST(FrustumExtraction, OrthographicCubeGivesAxisPlanesInOrder) {
+TEST(FrustumExtractionTest, OrthographicCubeGivesAxisPlanesInOrder) {
     const Plane expected[kFrustumPlaneCount] = {
         {-1, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, -1, 0, 1}, {0, 0, 1, 1}, {0, 0, -1, 1},
     };
@@ -75,7 +75,7 @@ TEST(FrustumExtraction, OrthographicCubeGivesAxisPlanesInOrder) {
 
 // 90 degrees, square: the side planes lean at 45 degrees, near at z = -1 and far
 // at z = -10, every normal of unit length so d is the distance of the eye.
-TEST(FrustumExtraction, PerspectivePlanesAreNormalisedAndInOrder) {
+TEST(FrustumExtractionTest, PerspectivePlanesAreNormalisedAndInOrder) {
     const float h = kHalfSqrt2;
     const Plane expected[kFrustumPlaneCount] = {
         {-h, 0, -h, 0}, {h, 0, -h, 0}, {0, h, -h, 0}, {0, -h, -h, 0}, {0, 0, 1, 10}, {0, 0, -1, -1},
@@ -85,7 +85,7 @@ TEST(FrustumExtraction, PerspectivePlanesAreNormalisedAndInOrder) {
 
 // A camera at z = +5 (view moves the world by -5): the planes come out in world
 // coordinates, which only holds for clip = proj * view, not view * proj.
-TEST(FrustumExtraction, ViewMatrixPutsPlanesInItsSourceFrame) {
+TEST(FrustumExtractionTest, ViewMatrixPutsPlanesInItsSourceFrame) {
     const float h = kHalfSqrt2;
     const Plane expected[kFrustumPlaneCount] = {
         {-h, 0, -h, 5 * h}, {h, 0, -h, 5 * h}, {0, h, -h, 5 * h}, {0, -h, -h, 5 * h}, {0, 0, 1, 5}, {0, 0, -1, 4},
@@ -111,7 +111,7 @@ void expectBoxes(const Frustum &frustum, const BoxCase *begin, const BoxCase *en
     }
 }
 
-TEST(AABoxInFrustum, ClassifiesBoxesAgainstOrthographicCube) {
+TEST(AABoxInFrustumTest, ClassifiesBoxesAgainstOrthographicCube) {
     const Vec3 half = {0.5f, 0.5f, 0.5f};
     const BoxCase cases[] = {
         {"centred", {0, 0, 0}, half, kBoxInside},
@@ -136,7 +136,7 @@ TEST(AABoxInFrustum, ClassifiesBoxesAgainstOrthographicCube) {
 // The box sits outside the frustum's far-right edge (x <= -z meets z >= -10 at
 // x = 10): every box point with z >= -10 has x >= 10.1. Yet neither plane has all
 // eight corners outside, so the per-plane test can only say "intersecting".
-TEST(AABoxInFrustum, BoxOutsideNearAFrustumEdgeIsReportedIntersecting) {
+TEST(AABoxInFrustumTest, BoxOutsideNearAFrustumEdgeIsReportedIntersecting) {
     const Frustum frustum = extract(identity(), perspective(90.0f, 1.0f, 1.0f, 10.0f));
     const BoxCase cases[] = {
         {"beyond the far-right edge", {10.6f, 0, -10.4f}, {0.5f, 0.5f, 0.5f}, kBoxIntersecting},
@@ -148,7 +148,7 @@ TEST(AABoxInFrustum, BoxOutsideNearAFrustumEdgeIsReportedIntersecting) {
 
 // A corner whose plane distance is not a number is never culled: these boxes
 // would all be outside without the NaN.
-TEST(AABoxInFrustum, NotANumberCornersCountAsInside) {
+TEST(AABoxInFrustumTest, NotANumberCornersCountAsInside) {
     const Vec3 half = {0.5f, 0.5f, 0.5f};
     const BoxCase cases[] = {
         {"NaN centre x", {kNaN, 0, 0}, half, kBoxInside},
@@ -176,7 +176,7 @@ void expectSegments(const Vec3 &centre, const Vec3 &extent, const SegmentCase *b
     }
 }
 
-TEST(SegmentIntersectsAABB, UnitBoxAtOrigin) {
+TEST(SegmentIntersectsAABBTest, UnitBoxAtOrigin) {
     const SegmentCase cases[] = {
         {"through the middle", {-2, 0, 0}, {2, 0, 0}, true},
         {"apart beyond a corner", {2, 2, 0}, {3, 3, 0}, false},
@@ -200,7 +200,7 @@ TEST(SegmentIntersectsAABB, UnitBoxAtOrigin) {
 }
 
 // Centre (10, -5, 3), half-sizes (1, 2, 3): faces at x 9..11, y -7..-3, z 0..6.
-TEST(SegmentIntersectsAABB, OffsetBoxWithUnequalHalfSizes) {
+TEST(SegmentIntersectsAABBTest, OffsetBoxWithUnequalHalfSizes) {
     const SegmentCase cases[] = {
         {"along z through the centre", {10, -5, -10}, {10, -5, 10}, true},
         {"along z beside the x faces", {11.5f, -5, -10}, {11.5f, -5, 10}, false},
@@ -232,7 +232,7 @@ bool slabClipHits(const Vec3 &start, const Vec3 &end, const Vec3 &centre, const 
 
 // Random segments and boxes with unequal half-sizes; pairs whose answer
 // changes when the box grows or shrinks by a thousandth are left out.
-TEST(SegmentIntersectsAABB, AgreesWithSlabClippingOnRandomSegments) {
+TEST(SegmentIntersectsAABBTest, AgreesWithSlabClippingOnRandomSegments) {
     std::mt19937 generator(7355608u);
     std::uniform_real_distribution<float> position(-4.0f, 4.0f), size(0.1f, 2.0f);
     auto randomVec = [&](std::uniform_real_distribution<float> &d) {
@@ -278,7 +278,7 @@ bool intersects(const Box &b1, const Box &b2) {
     return OBBIntersectsOBB(b1.centre, b1.extent, b1.base, b2.centre, b2.extent, b2.base);
 }
 
-TEST(OBBIntersectsOBB, SeparatesOnFaceAndEdgeAxes) {
+TEST(OBBIntersectsOBBTest, SeparatesOnFaceAndEdgeAxes) {
     struct Case {
         const char *name;
         Box box1, box2;
@@ -366,7 +366,7 @@ double largestGap(const Box &b1, const Box &b2) {
 
 // Random boxes against the corner-projection reference; pairs within a
 // thousandth of touching are left out, where float rounding may go either way.
-TEST(OBBIntersectsOBB, AgreesWithCornerProjectionOnRandomBoxes) {
+TEST(OBBIntersectsOBBTest, AgreesWithCornerProjectionOnRandomBoxes) {
     std::mt19937 generator(20240611u);
     std::uniform_real_distribution<float> position(-3.0f, 3.0f), size(0.1f, 2.0f), angle(-180.0f, 180.0f);
     auto randomBox = [&] {

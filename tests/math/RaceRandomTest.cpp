@@ -24,7 +24,7 @@ std::vector<int32_t> draws(RaceRandom& random, int count, int randCallsBetween)
     return values;
 }
 
-TEST(RaceRandom, TheSameSeedDrawsTheSameHoweverOftenRandIsCalledBetween)
+TEST(RaceRandomTest, TheSameSeedDrawsTheSameHoweverOftenRandIsCalledBetween)
 {
     std::srand(1);
     RaceRandom calm(42);
@@ -33,7 +33,7 @@ TEST(RaceRandom, TheSameSeedDrawsTheSameHoweverOftenRandIsCalledBetween)
     EXPECT_EQ(draws(calm, kDraws, 0), draws(busy, kDraws, 37));
 }
 
-TEST(RaceRandom, ReseedingStartsTheSequenceAgainAndOtherSeedsDiffer)
+TEST(RaceRandomTest, ReseedingStartsTheSequenceAgainAndOtherSeedsDiffer)
 {
     RaceRandom random(7);
     const std::vector<int32_t> first = draws(random, 20, 0);
@@ -43,7 +43,7 @@ TEST(RaceRandom, ReseedingStartsTheSequenceAgainAndOtherSeedsDiffer)
     EXPECT_NE(draws(other, 20, 0), first);
 }
 
-TEST(RaceRandom, DrawsCoverTheWholeRangeAndNothingOutsideIt)
+TEST(RaceRandomTest, DrawsCoverTheWholeRangeAndNothingOutsideIt)
 {
     RaceRandom random(3);
     std::set<int32_t> powerups;
@@ -64,7 +64,7 @@ TEST(RaceRandom, DrawsCoverTheWholeRangeAndNothingOutsideIt)
     EXPECT_EQ(powerups, (std::set<int32_t>{0, 1, 2, 3, 4})) << "every power-up can come out";
 }
 
-TEST(RaceRandom, TheStateMovesWithEveryDrawAndOnlyThen)
+TEST(RaceRandomTest, TheStateMovesWithEveryDrawAndOnlyThen)
 {
     RaceRandom random(5);
     const uint64_t start = random.state();

@@ -23,7 +23,7 @@ int32_t highEnd(const IntRange &range) { return std::max(range.a, range.b); }
 
 // ------------------------------------------------------------- draw to integer
 
-TEST(RandomIntFromDraw, MapsChosenDrawsToExpectedValues) {
+TEST(RandomIntFromDrawTest, MapsChosenDrawsToExpectedValues) {
     struct Case {
         int32_t a, b, r, expected;
     };
@@ -40,7 +40,7 @@ TEST(RandomIntFromDraw, MapsChosenDrawsToExpectedValues) {
 }
 
 // Over every possible draw each value of the range comes up about equally often.
-TEST(RandomIntFromDraw, AllDrawsCoverRangeUniformly) {
+TEST(RandomIntFromDrawTest, AllDrawsCoverRangeUniformly) {
     constexpr int kDrawCount = kRandomDrawMax + 1;
     for (const IntRange &range : kSmallRanges) {
         SCOPED_TRACE(testing::Message() << "a=" << range.a << " b=" << range.b);
@@ -54,7 +54,7 @@ TEST(RandomIntFromDraw, AllDrawsCoverRangeUniformly) {
     }
 }
 
-TEST(RandomIntFromDraw, WideRangesNeverLeaveTheRange) {
+TEST(RandomIntFromDrawTest, WideRangesNeverLeaveTheRange) {
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     const IntRange ranges[] = {{kMin, kMax}, {kMax, kMin}, {0, kMax - 1}, {kMax - 1, 0}, {kMin + 1, 0}};
@@ -69,14 +69,14 @@ TEST(RandomIntFromDraw, WideRangesNeverLeaveTheRange) {
 
 // ------------------------------------------------------------- draw to float
 
-TEST(RandomFloatFromDraw, EndDrawsGiveExactlyTheEnds) {
+TEST(RandomFloatFromDrawTest, EndDrawsGiveExactlyTheEnds) {
     EXPECT_EQ(RandomFloatFromDraw(2.0f, 4.0f, 0), 2.0f);
     EXPECT_EQ(RandomFloatFromDraw(2.0f, 4.0f, kRandomDrawMax), 4.0f);
     EXPECT_EQ(RandomFloatFromDraw(4.0f, 2.0f, 0), 4.0f);
     EXPECT_EQ(RandomFloatFromDraw(4.0f, 2.0f, kRandomDrawMax), 2.0f);
 }
 
-TEST(RandomFloatFromDraw, RisesSteadilyThroughTheRange) {
+TEST(RandomFloatFromDrawTest, RisesSteadilyThroughTheRange) {
     float previous = RandomFloatFromDraw(2.0f, 4.0f, 0);
     for (int32_t r = 1; r <= kRandomDrawMax; ++r) {
         const float value = RandomFloatFromDraw(2.0f, 4.0f, r);
@@ -89,7 +89,7 @@ TEST(RandomFloatFromDraw, RisesSteadilyThroughTheRange) {
 
 // ------------------------------------------------------ the generator-backed ones
 
-TEST(RandomIntBetween, StaysInRangeAndHitsEveryValue) {
+TEST(RandomIntBetweenTest, StaysInRangeAndHitsEveryValue) {
     std::srand(kFixedSeed);
     for (const IntRange &range : kSmallRanges) {
         SCOPED_TRACE(testing::Message() << "a=" << range.a << " b=" << range.b);
@@ -101,7 +101,7 @@ TEST(RandomIntBetween, StaysInRangeAndHitsEveryValue) {
     }
 }
 
-TEST(RandomFloatBetween, StaysWithinBothEnds) {
+TEST(RandomFloatBetweenTest, StaysWithinBothEnds) {
     std::srand(kFixedSeed);
     float lowest = 4.0f, highest = 2.0f;
     for (int i = 0; i < kDrawsPerRange; ++i) {

@@ -22,7 +22,7 @@ const Vec3 kUp = {0, 0, 1};
 
 // --------------------------------------------------------- vector angle
 
-TEST(PointInTriangle, AngleBetweenUnitVectorsInRadians) {
+TEST(PointInTriangleTest, AngleBetweenUnitVectorsInRadians) {
     struct Case {
         const char *name;
         Vec3 v1, v2;
@@ -42,7 +42,7 @@ TEST(PointInTriangle, AngleBetweenUnitVectorsInRadians) {
     }
 }
 
-TEST(PointInTriangle, AngleIsNotClampedPastOne) {
+TEST(PointInTriangleTest, AngleIsNotClampedPastOne) {
     const Vec3 justLong = {1.0000001f, 0, 0};
     EXPECT_TRUE(std::isnan(glmComputeNormalizedVectorAngle3fRad(justLong.data(), justLong.data())));
 }
@@ -67,7 +67,7 @@ void expectInside(const InsideCase &c) {
     }
 }
 
-TEST(PointInTriangle, AngleSumDecidesInside) {
+TEST(PointInTriangleTest, AngleSumDecidesInside) {
     const InsideCase cases[] = {
         {"centroid", kC1, kC2, kC3, {1.0f / 3, 1.0f / 3, 0}, 1},
         {"close to a corner", kC1, kC2, kC3, {0.01f, 0.01f, 0}, 1},
@@ -103,7 +103,7 @@ void expectPoint(const Vec3 &actual, const std::optional<Vec3> &expected, const 
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(actual[i], wanted[i]) << name << ", component " << i;
 }
 
-TEST(RayPlane, HitsInFrontAndMissesBehindOrParallel) {
+TEST(RayPlaneTest, HitsInFrontAndMissesBehindOrParallel) {
     const Vec3 planeOrigin = {0, 0, -2};
     const RayCase cases[] = {
         {"straight down", {0, 0, 5}, {0, 0, -1}, 7.0f, Vec3{0, 0, -2}},
@@ -133,7 +133,7 @@ TEST(RayPlane, HitsInFrontAndMissesBehindOrParallel) {
 
 // ---------------------------------------------------------- ray vs triangle
 
-TEST(RayTriangle, HitsMissesAndWritesThePlanePoint) {
+TEST(RayTriangleTest, HitsMissesAndWritesThePlanePoint) {
     const RayCase cases[] = {
         {"hit at t = 1", {0.2f, 0.2f, 1}, {0, 0, -1}, 1.0f, Vec3{0.2f, 0.2f, 0}},
         {"backwards", {0.2f, 0.2f, 1}, {0, 0, 1}, kNoRayHit, std::nullopt},
@@ -158,7 +158,7 @@ TEST(RayTriangle, HitsMissesAndWritesThePlanePoint) {
     }
 }
 
-TEST(PointInTriangle, FarOutsideFilterNeverRejectsWhatTheFullTestAccepts) {
+TEST(PointInTriangleTest, FarOutsideFilterNeverRejectsWhatTheFullTestAccepts) {
     // Points in the triangle's plane, spread from deep inside to twice the
     // box away, with many hugging the edges, over thin, obtuse and ordinary
     // triangles at several scales.

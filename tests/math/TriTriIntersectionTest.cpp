@@ -198,7 +198,7 @@ bool sameSegment(const Point &s, const Point &t, const Segment &expected) {
     return (near(s, expected.a) && near(t, expected.b)) || (near(s, expected.b) && near(t, expected.a));
 }
 
-TEST(TriTriIntersection, NamedCasesInEveryPresentation) {
+TEST(TriTriIntersectionTest, NamedCasesInEveryPresentation) {
     for (const NamedCase &c : kNamedCases) {
         forEachPresentation(c.t1, c.t2, [&](const Presentation &p) {
             auto label = [&] { return c.name + describe(p); };
@@ -288,7 +288,7 @@ Triangle randomTriangle(std::uint64_t &state) {
     return t;
 }
 
-TEST(TriTriIntersection, AgreesWithEdgeCrossingReferenceOnRandomPairs) {
+TEST(TriTriIntersectionTest, AgreesWithEdgeCrossingReferenceOnRandomPairs) {
     std::uint64_t state = 0x486F7665726C696Eull;
     int hits = 0, misses = 0;
     for (int n = 0; n < 40000; ++n) {
@@ -464,7 +464,7 @@ long long randomInt(std::uint64_t &state, int lo, int hi) {
     return lo + static_cast<long long>(nextRandom(state) % static_cast<std::uint64_t>(hi - lo + 1));
 }
 
-TEST(TriTriIntersection, MatchesExactReferenceOnIntegerGridPairs) {
+TEST(TriTriIntersectionTest, MatchesExactReferenceOnIntegerGridPairs) {
     std::uint64_t state = 20030101u;
     auto randomGridTriangle = [&] {
         ITriangle t{};
@@ -485,7 +485,7 @@ TEST(TriTriIntersection, MatchesExactReferenceOnIntegerGridPairs) {
 // Pairs drawn on one integer plane, laid into space along planes that face
 // x, y and z (and the plain xy plane), so the coplanar branch and each of its
 // projections meet many touching configurations.
-TEST(TriTriIntersection, MatchesExactReferenceOnCoplanarGridPairs) {
+TEST(TriTriIntersectionTest, MatchesExactReferenceOnCoplanarGridPairs) {
     std::uint64_t state = 19700101u;
     using Embedding = IPoint (*)(long long, long long);
     const Embedding embeddings[] = {
@@ -512,7 +512,7 @@ TEST(TriTriIntersection, MatchesExactReferenceOnCoplanarGridPairs) {
 
 // ------------------------------------------------------------- 2D overlap
 
-TEST(TriTri2D, OverlapInEitherWinding) {
+TEST(TriTri2DTest, OverlapInEitherWinding) {
     using P2 = std::array<double, 2>;
     struct Case {
         const char *name;

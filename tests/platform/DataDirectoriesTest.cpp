@@ -48,7 +48,7 @@ struct DirectoryCase {
     const char* recordsPath;
 };
 
-TEST(DataDirectories, FollowTheCommandLineThenXdgThenHome)
+TEST(DataDirectoriesTest, FollowTheCommandLineThenXdgThenHome)
 {
     const DirectoryCase cases[] = {
         {"XDG defaults under HOME", "/home/p", nullptr, nullptr, {}, {},

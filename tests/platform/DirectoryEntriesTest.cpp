@@ -65,7 +65,7 @@ std::set<std::string> namesIn(const std::string& directory)
     return names;
 }
 
-TEST(DirectoryEntries, ListsEveryNameWhateverItIsWithoutFollowingLinks)
+TEST(DirectoryEntriesTest, ListsEveryNameWhateverItIsWithoutFollowingLinks)
 {
     // More names than the system hands over in one read of the directory.
     constexpr std::size_t kManyFiles = 2000;
@@ -88,7 +88,7 @@ TEST(DirectoryEntries, ListsEveryNameWhateverItIsWithoutFollowingLinks)
     EXPECT_TRUE(link->is_symlink()) << "the link itself, not its target";
 }
 
-TEST(DirectoryEntries, WhatIsNoReadableDirectoryListsNothingWithoutThrowing)
+TEST(DirectoryEntriesTest, WhatIsNoReadableDirectoryListsNothingWithoutThrowing)
 {
     const TempDirectory directory;
     // The player (nobody, when the tests run as root) may enter the test's directory.
@@ -122,7 +122,7 @@ TEST(DirectoryEntries, WhatIsNoReadableDirectoryListsNothingWithoutThrowing)
 // A read that fails part way through the directory (an I/O error, a
 // network file system gone) ends the listing: the names read so far are
 // given, and a save that looks around the directory never throws for it.
-TEST(DirectoryEntries, AReadFailingPartWayEndsTheListWithoutThrowing)
+TEST(DirectoryEntriesTest, AReadFailingPartWayEndsTheListWithoutThrowing)
 {
     constexpr int kReadsBeforeFailing = 5;
     struct Case {

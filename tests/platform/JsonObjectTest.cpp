@@ -18,7 +18,7 @@ struct EscapeCase {
     std::string quoted;
 };
 
-TEST(JsonObject, QuotesStringsEscapingWhatJsonForbids)
+TEST(JsonObjectTest, QuotesStringsEscapingWhatJsonForbids)
 {
     const EscapeCase cases[] = {
         {"", "\"\""},
@@ -35,14 +35,14 @@ TEST(JsonObject, QuotesStringsEscapingWhatJsonForbids)
         EXPECT_EQ(jsonQuoted(c.raw), c.quoted) << "raw: " << c.raw;
 }
 
-TEST(JsonObject, KeysAreEscapedLikeValues)
+TEST(JsonObjectTest, KeysAreEscapedLikeValues)
 {
     JsonObject json;
     json.addString("a\"b", "c\\d");
     EXPECT_EQ(json.text(), "{\n  \"a\\\"b\": \"c\\\\d\"\n}");
 }
 
-TEST(JsonObject, NumbersJsonCannotHoldBecomeNull)
+TEST(JsonObjectTest, NumbersJsonCannotHoldBecomeNull)
 {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     JsonObject json;
@@ -53,7 +53,7 @@ TEST(JsonObject, NumbersJsonCannotHoldBecomeNull)
     EXPECT_EQ(json.text(), "{\n  \"nan\": null,\n  \"plus\": null,\n  \"minus\": null,\n  \"list\": [1, null, null]\n}");
 }
 
-TEST(JsonObject, NestsObjectsIndentingTwoSpacesPerLevelInInsertionOrder)
+TEST(JsonObjectTest, NestsObjectsIndentingTwoSpacesPerLevelInInsertionOrder)
 {
     JsonObject deepest;
     deepest.addBool("done", true);
@@ -83,7 +83,7 @@ TEST(JsonObject, NestsObjectsIndentingTwoSpacesPerLevelInInsertionOrder)
     EXPECT_FALSE(outer.empty());
 }
 
-TEST(JsonObject, IntegersAreWrittenWhole)
+TEST(JsonObjectTest, IntegersAreWrittenWhole)
 {
     JsonObject json;
     json.addInteger("big", std::numeric_limits<int64_t>::max()).addInteger("low", std::numeric_limits<int64_t>::min());
@@ -104,7 +104,7 @@ struct NumberCase {
     std::string text;
 };
 
-TEST(JsonObject, WritesTheShortestNumberTextThatReadsBackTheSame)
+TEST(JsonObjectTest, WritesTheShortestNumberTextThatReadsBackTheSame)
 {
     const NumberCase cases[] = {
         {0, "0"},
@@ -125,7 +125,7 @@ TEST(JsonObject, WritesTheShortestNumberTextThatReadsBackTheSame)
         EXPECT_EQ(numberText(c.value), c.text);
 }
 
-TEST(JsonObject, EveryNumberTextReadsBackAsTheSameDouble)
+TEST(JsonObjectTest, EveryNumberTextReadsBackAsTheSameDouble)
 {
     std::vector<double> values = {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
                                   std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::max()};

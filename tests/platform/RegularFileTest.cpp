@@ -41,7 +41,7 @@ std::string said(bool open, bool missing, const std::string& problem, const std:
     return std::to_string(open) + "|" + std::to_string(missing) + "|" + problem + "|" + refusal;
 }
 
-TEST(RegularFile, EachSpecialFileIsRefusedInItsOwnWordsWithoutBlocking)
+TEST(RegularFileTest, EachSpecialFileIsRefusedInItsOwnWordsWithoutBlocking)
 {
     for (const SpecialFileCase& c : specialFileCases()) {
         SCOPED_TRACE(c.name);
@@ -54,7 +54,7 @@ TEST(RegularFile, EachSpecialFileIsRefusedInItsOwnWordsWithoutBlocking)
     }
 }
 
-TEST(RegularFile, ANameThatCannotBeOpenedGivesTheSystemsReason)
+TEST(RegularFileTest, ANameThatCannotBeOpenedGivesTheSystemsReason)
 {
     const TempDirectory directory;
     directory.write("plain", "a file, not a directory");
@@ -82,7 +82,7 @@ TEST(RegularFile, ANameThatCannotBeOpenedGivesTheSystemsReason)
 
 // Run as root, the test's own directory (only root's) is the one the child
 // cannot enter.
-TEST(RegularFile, ADirectoryThatCannotBeEnteredIsNoMissingFile)
+TEST(RegularFileTest, ADirectoryThatCannotBeEnteredIsNoMissingFile)
 {
     const TempDirectory directory;
     directory.write("locked/settings.json", "{}");
@@ -101,7 +101,7 @@ TEST(RegularFile, ADirectoryThatCannotBeEnteredIsNoMissingFile)
     EXPECT_EQ(run.messages, "0|0|cannot be read (Permission denied)");
 }
 
-TEST(RegularFile, ReadsAtMostWhatIsAskedAndGoesOnFromThere)
+TEST(RegularFileTest, ReadsAtMostWhatIsAskedAndGoesOnFromThere)
 {
     const TempDirectory directory;
     directory.write("six", "abcdef");

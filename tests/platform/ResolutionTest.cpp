@@ -12,9 +12,9 @@ struct ResolutionCase {
     int32_t height;
 };
 
-class ResolutionText : public ::testing::TestWithParam<ResolutionCase> {};
+class ResolutionTextTest : public ::testing::TestWithParam<ResolutionCase> {};
 
-TEST_P(ResolutionText, FallsBackPerValueOnTheDesktop)
+TEST_P(ResolutionTextTest, FallsBackPerValueOnTheDesktop)
 {
     const ResolutionCase& c = GetParam();
     const Resolution size = resolutionFromText(c.text, kDesktop);
@@ -23,7 +23,7 @@ TEST_P(ResolutionText, FallsBackPerValueOnTheDesktop)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Resolution, ResolutionText,
+    Resolution, ResolutionTextTest,
     ::testing::Values(ResolutionCase{std::nullopt, 1920, 1080},         // no file
                       ResolutionCase{"", 1920, 1080},
                       ResolutionCase{"0x0", 1920, 1080},

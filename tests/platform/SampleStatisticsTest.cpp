@@ -30,7 +30,7 @@ struct StatisticsCase {
     std::vector<std::pair<double, double>> percentiles;  // percent, expected sample
 };
 
-TEST(SampleStatistics, NearestRankPercentilesMeanAndMaximum)
+TEST(SampleStatisticsTest, NearestRankPercentilesMeanAndMaximum)
 {
     const StatisticsCase cases[] = {
         {"one sample", {4.5f}, 4.5, 4.5, {{0, 4.5}, {50, 4.5}, {99, 4.5}, {100, 4.5}}},
@@ -50,7 +50,7 @@ TEST(SampleStatistics, NearestRankPercentilesMeanAndMaximum)
     }
 }
 
-TEST(SampleStatistics, AnEmptySetHasNoValues)
+TEST(SampleStatisticsTest, AnEmptySetHasNoValues)
 {
     const SampleStatistics statistics({});
     EXPECT_EQ(statistics.count(), 0u);
@@ -59,7 +59,7 @@ TEST(SampleStatistics, AnEmptySetHasNoValues)
     EXPECT_TRUE(std::isnan(statistics.max()));
 }
 
-TEST(SampleStatistics, TheMeanOfManySmallSamplesKeepsItsPrecision)
+TEST(SampleStatisticsTest, TheMeanOfManySmallSamplesKeepsItsPrecision)
 {
     // A float sum would drift far off over a long run's 108,000 ticks.
     const SampleStatistics statistics(std::vector<float>(108000, 0.1f));

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(SoftwareRenderer, TellsProcessorRenderersFromGPUs)
+TEST(SoftwareRendererTest, TellsProcessorRenderersFromGPUs)
 {
     struct Case {
         const char* renderer;

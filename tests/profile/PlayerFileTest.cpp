@@ -172,7 +172,7 @@ std::vector<fs::path> filesStartingWith(const fs::path& directory, const std::st
     return found;
 }
 
-TEST(PlayerFile, EveryKindOfDamageIsSetAsideSaidOnceAndTheDefaultsUsed)
+TEST(PlayerFileTest, EveryKindOfDamageIsSetAsideSaidOnceAndTheDefaultsUsed)
 {
     std::printf("%-34s | %-36s | %s\n", "case", "what happened", "message");
     for (const DamagedCase& c : damagedCases()) {
@@ -212,7 +212,7 @@ ChildRun loadAndSaveInChild(Store store, const std::string& path, bool asPlayer 
     });
 }
 
-TEST(PlayerFile, ADirectoryWhereTheFileShouldBeIsLeftAloneAndNothingIsSaved)
+TEST(PlayerFileTest, ADirectoryWhereTheFileShouldBeIsLeftAloneAndNothingIsSaved)
 {
     for (const Store store : {Store::settings, Store::records}) {
         const TempDirectory directory;
@@ -231,7 +231,7 @@ TEST(PlayerFile, ADirectoryWhereTheFileShouldBeIsLeftAloneAndNothingIsSaved)
     }
 }
 
-TEST(PlayerFile, ASpecialFileOrAnUnreachableNameIsLeftAloneSaidInItsOwnWordsAndNothingIsSaved)
+TEST(PlayerFileTest, ASpecialFileOrAnUnreachableNameIsLeftAloneSaidInItsOwnWordsAndNothingIsSaved)
 {
     struct Case {
         std::string name;
@@ -283,7 +283,7 @@ TEST(PlayerFile, ASpecialFileOrAnUnreachableNameIsLeftAloneSaidInItsOwnWordsAndN
 
 // A sparse file of gigabytes costs no disk, and read whole it would cost
 // the memory and the seconds of its size.
-TEST(PlayerFile, AFileLargerThanAnyPlayerFileIsSetAsideUnreadAndOneAtTheLimitIsRead)
+TEST(PlayerFileTest, AFileLargerThanAnyPlayerFileIsSetAsideUnreadAndOneAtTheLimitIsRead)
 {
     constexpr uintmax_t kFourGigabytes = uintmax_t(4) << 30;
     struct Case {
@@ -326,7 +326,7 @@ TEST(PlayerFile, AFileLargerThanAnyPlayerFileIsSetAsideUnreadAndOneAtTheLimitIsR
     }
 }
 
-TEST(PlayerFile, APlaceThatCannotBeWrittenWarnsOnceAndThePlayGoesOn)
+TEST(PlayerFileTest, APlaceThatCannotBeWrittenWarnsOnceAndThePlayGoesOn)
 {
     const TempDirectory directory;
     directory.write("blocker", "a file where the data directory should be");
@@ -351,7 +351,7 @@ TEST(PlayerFile, APlaceThatCannotBeWrittenWarnsOnceAndThePlayGoesOn)
 
 // The warning names the file being saved, not the copy of the previous one
 // that is written first and is what fails.
-TEST(PlayerFile, AReadOnlyDirectoryIsNamedForTheFileBeingSaved)
+TEST(PlayerFileTest, AReadOnlyDirectoryIsNamedForTheFileBeingSaved)
 {
     for (const Store store : {Store::settings, Store::records}) {
         const TempDirectory directory;
@@ -376,7 +376,7 @@ TEST(PlayerFile, AReadOnlyDirectoryIsNamedForTheFileBeingSaved)
     }
 }
 
-TEST(PlayerFile, AMissingFileGivesTheDefaultsSilentlyAndCreatesNothing)
+TEST(PlayerFileTest, AMissingFileGivesTheDefaultsSilentlyAndCreatesNothing)
 {
     const TempDirectory directory;
     ::testing::internal::CaptureStderr();
@@ -388,7 +388,7 @@ TEST(PlayerFile, AMissingFileGivesTheDefaultsSilentlyAndCreatesNothing)
     EXPECT_TRUE(fs::is_empty(directory.path())) << "reading writes nothing";
 }
 
-TEST(PlayerFile, SavingKeepsThePreviousCopyAsBak)
+TEST(PlayerFileTest, SavingKeepsThePreviousCopyAsBak)
 {
     const TempDirectory directory;
     const std::string path = directory.file("data/records.json");
@@ -406,7 +406,7 @@ TEST(PlayerFile, SavingKeepsThePreviousCopyAsBak)
 
 // A crash between writing the new contents and renaming them into place:
 // the child process stages the new file and is killed before the rename.
-TEST(PlayerFile, AKillBetweenWriteAndRenameLeavesTheOldFileWhole)
+TEST(PlayerFileTest, AKillBetweenWriteAndRenameLeavesTheOldFileWhole)
 {
     const TempDirectory directory;
     const std::string path = directory.file("records.json");
@@ -436,7 +436,7 @@ TEST(PlayerFile, AKillBetweenWriteAndRenameLeavesTheOldFileWhole)
     EXPECT_EQ(records.records()[0].bestLapSeconds, 25.5);
 }
 
-TEST(PlayerFile, AStageThatIsNeverCommittedLeavesNothingBehind)
+TEST(PlayerFileTest, AStageThatIsNeverCommittedLeavesNothingBehind)
 {
     const TempDirectory directory;
     directory.write("settings.json", "{}");
@@ -451,7 +451,7 @@ TEST(PlayerFile, AStageThatIsNeverCommittedLeavesNothingBehind)
 // What games killed while saving left beside records.json, and whether the
 // next save removes it: only the game's own temporary names for the files
 // that save writes, and only once no one has written them for a minute.
-TEST(PlayerFile, SavingRemovesOnlyStaleTemporaryFilesOfTheFilesItWrites)
+TEST(PlayerFileTest, SavingRemovesOnlyStaleTemporaryFilesOfTheFilesItWrites)
 {
     using Kind = Leftover::Kind;
     const std::vector<Leftover> leftovers = {
@@ -481,7 +481,7 @@ TEST(PlayerFile, SavingRemovesOnlyStaleTemporaryFilesOfTheFilesItWrites)
     expectOnlyTheStaleRemoved(directory.path(), elsewhere, leftovers);
 }
 
-TEST(PlayerFile, ReadsOnlyWholeNumbersWithinTheirRange)
+TEST(PlayerFileTest, ReadsOnlyWholeNumbersWithinTheirRange)
 {
     EXPECT_TRUE(PlayerFile::isWholeNumberIn(Json(3), 1, 9));
     EXPECT_TRUE(PlayerFile::isWholeNumberIn(Json(-2), -5, 0));

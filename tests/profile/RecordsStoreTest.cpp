@@ -42,7 +42,7 @@ struct RaceCase {
     int32_t bestPlacing;
 };
 
-TEST(RecordsStore, ARaceSetsARecordWhenItBeatsAnyBestAndAlwaysCounts)
+TEST(RecordsStoreTest, ARaceSetsARecordWhenItBeatsAnyBestAndAlwaysCounts)
 {
     const TempDirectory directory;
     RecordsStore store(directory.file("records.json"));
@@ -69,7 +69,7 @@ TEST(RecordsStore, ARaceSetsARecordWhenItBeatsAnyBestAndAlwaysCounts)
     EXPECT_FALSE(store.recordFor("track2", "f2")) << "another track is a record of its own";
 }
 
-TEST(RecordsStore, RecordsAreReadBackAfterARestartWithUnknownMembersKept)
+TEST(RecordsStoreTest, RecordsAreReadBackAfterARestartWithUnknownMembersKept)
 {
     const TempDirectory directory;
     const std::string path = directory.file("records.json");
@@ -134,7 +134,7 @@ void raceTheCase(const TwoGamesCase& c)
     EXPECT_EQ(after.recordFor("track3", "speeder")->races, 1) << "a race from before both games";
 }
 
-TEST(RecordsStore, TwoGamesFinishingAtOnceBothKeepTheirRaces)
+TEST(RecordsStoreTest, TwoGamesFinishingAtOnceBothKeepTheirRaces)
 {
     constexpr int kTries = 20;
     const TwoGamesCase cases[] = {
@@ -150,7 +150,7 @@ TEST(RecordsStore, TwoGamesFinishingAtOnceBothKeepTheirRaces)
 
 // Something by the lock file's name that cannot be locked is never waited on
 // (a FIFO would block an ordinary open): the race is saved unlocked.
-TEST(RecordsStore, ALockFileThatCannotBeLockedLeavesTheSaveUnlocked)
+TEST(RecordsStoreTest, ALockFileThatCannotBeLockedLeavesTheSaveUnlocked)
 {
     struct Case {
         const char* what;
@@ -174,7 +174,7 @@ TEST(RecordsStore, ALockFileThatCannotBeLockedLeavesTheSaveUnlocked)
     }
 }
 
-TEST(RecordsStore, TheLockIsHeldByOneGameAtATime)
+TEST(RecordsStoreTest, TheLockIsHeldByOneGameAtATime)
 {
     const TempDirectory directory;
     const std::string path = directory.file("records.json");
@@ -189,7 +189,7 @@ TEST(RecordsStore, TheLockIsHeldByOneGameAtATime)
 // A game stopped (Ctrl-Z) while it holds the lock never lets go of it: the
 // next game to finish gives up waiting, saves its race without the lock and
 // says which lock it could not take.
-TEST(RecordsStore, ALockAStoppedGameHoldsIsGivenUpAndTheRaceSavedWithOneWarning)
+TEST(RecordsStoreTest, ALockAStoppedGameHoldsIsGivenUpAndTheRaceSavedWithOneWarning)
 {
     const TempDirectory directory;
     const std::string path = directory.file("records.json");
@@ -236,7 +236,7 @@ JsonObject reported(const char* driver, bool finished)
     return results.addString("driver", driver);
 }
 
-TEST(FinishedRace, OnlyAFinishedRaceThePlayerDroveFromTheStartCounts)
+TEST(FinishedRaceTest, OnlyAFinishedRaceThePlayerDroveFromTheStartCounts)
 {
     const auto counted = FinishedRace::fromReport(reported("player", true).value());
     ASSERT_TRUE(counted.has_value());

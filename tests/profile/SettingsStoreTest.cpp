@@ -1,7 +1,6 @@
 // settings.json as a player writes it by hand and as the game saves it: every
 // value read, unset ones left to the game's defaults, the file written back
 // with the members the game does not know kept.
-#include "input/KeyNames.h"
 #include "input/Keyboard.h"
 #include "profile/SettingsStore.h"
 #include "support/TempDirectory.h"
@@ -23,7 +22,7 @@ constexpr const char* kHandWritten = R"({
   "gamepad": {"throttle": 2, "fire": 3, "start": 9}
 })";
 
-TEST(SettingsStore, ReadsEveryValueOfAHandWrittenFile)
+TEST(SettingsStoreTest, ReadsEveryValueOfAHandWrittenFile)
 {
     const TempDirectory directory;
     directory.write("settings.json", kHandWritten);
@@ -45,7 +44,7 @@ TEST(SettingsStore, ReadsEveryValueOfAHandWrittenFile)
     EXPECT_EQ(settings.gamepad.start, 9);
 }
 
-TEST(SettingsStore, WhatTheFileLeavesOutStaysAsTheGameWasWithoutIt)
+TEST(SettingsStoreTest, WhatTheFileLeavesOutStaysAsTheGameWasWithoutIt)
 {
     const TempDirectory directory;
     directory.write("settings.json", R"({"keys": {"fire": "f"}})");
@@ -61,7 +60,7 @@ TEST(SettingsStore, WhatTheFileLeavesOutStaysAsTheGameWasWithoutIt)
     EXPECT_EQ(settings.gamepad.fire, 1);
 }
 
-TEST(SettingsStore, SavesWhatItReadsBackAndKeepsMembersItDoesNotKnow)
+TEST(SettingsStoreTest, SavesWhatItReadsBackAndKeepsMembersItDoesNotKnow)
 {
     const TempDirectory directory;
     const std::string path = directory.file("config/settings.json");
@@ -91,7 +90,7 @@ TEST(SettingsStore, SavesWhatItReadsBackAndKeepsMembersItDoesNotKnow)
 
 // The ghost switch came after the first settings files: one without it loads
 // with the ghost on, and it is saved and read back like the others.
-TEST(SettingsStore, TheGhostSwitchIsOnWithoutTheMemberAndReadBackWhenSet)
+TEST(SettingsStoreTest, TheGhostSwitchIsOnWithoutTheMemberAndReadBackWhenSet)
 {
     const TempDirectory directory;
     const std::string path = directory.file("settings.json");
@@ -106,32 +105,6 @@ TEST(SettingsStore, TheGhostSwitchIsOnWithoutTheMemberAndReadBackWhenSet)
     EXPECT_EQ(SettingsStore(path).settings().ghost, false);
 
     EXPECT_EQ(SettingsStore::problemIn(Json::parse(R"({"ghost": "yes"})")), "ghost is not true or false");
-}
-
-// The names are SDL's own: a file written with the names SDL shows (or that
-// the Options screen will show) binds the key SDL reports for them.
-TEST(KeyNames, AreTheNamesSDLGivesEveryKey)
-{
-    ASSERT_EQ(::setenv("SDL_VIDEODRIVER", "dummy", 1), 0);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    int named = 0;
-    for (int32_t key = SDLK_FIRST; key < SDLK_LAST; ++key) {
-        const std::string sdlName = SDL_GetKeyName(SDLKey(key));
-        if (sdlName == "unknown key") {
-            EXPECT_EQ(KeyNames::nameOf(key), "") << key;
-            continue;
-        }
-        ++named;
-        EXPECT_EQ(KeyNames::nameOf(key), sdlName) << key;
-        EXPECT_EQ(KeyNames::keyNamed(sdlName), key) << sdlName;
-    }
-    SDL_Quit();
-    ::unsetenv("SDL_VIDEODRIVER");
-    EXPECT_GT(named, 200);
-    EXPECT_EQ(KeyNames::keyNamed("Page Up"), SDLK_PAGEUP);
-    EXPECT_EQ(KeyNames::keyNamed("unknown key"), std::nullopt);
-    EXPECT_EQ(KeyNames::keyNamed(""), std::nullopt);
-    EXPECT_EQ(KeyNames::keyNamed("world 96"), std::nullopt);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ void expectSame(const Replay& a, const Replay& b)
     }
 }
 
-TEST(ReplayCodec, WhatIsWrittenReadsBackTheSame)
+TEST(ReplayCodecTest, WhatIsWrittenReadsBackTheSame)
 {
     const Replay replay = sampleReplay();
     std::string problem;
@@ -118,7 +118,7 @@ TEST(ReplayCodec, WhatIsWrittenReadsBackTheSame)
     expectSame(*read, replay);
 }
 
-TEST(ReplayCodec, NumbersAreLittleEndianAndHeldKeysTakeARunEach)
+TEST(ReplayCodecTest, NumbersAreLittleEndianAndHeldKeysTakeARunEach)
 {
     const std::string bytes = ReplayCodec::encode(sampleReplay());
     const std::size_t seedAt = 8 + 2 + 1 + 5 + 1 + 1;
@@ -135,7 +135,7 @@ TEST(ReplayCodec, NumbersAreLittleEndianAndHeldKeysTakeARunEach)
     EXPECT_LT(changes, 70u);
 }
 
-TEST(ReplayCodec, TheLaidOutSampleIsSound)
+TEST(ReplayCodecTest, TheLaidOutSampleIsSound)
 {
     std::string problem;
     const auto replay = ReplayCodec::decode(bytesOf(Layout{}), problem);
@@ -144,7 +144,7 @@ TEST(ReplayCodec, TheLaidOutSampleIsSound)
     EXPECT_EQ(TickInput::unpacked(replay->inputs[7]), (TickInput{1, 1, 0, 0}));
 }
 
-TEST(ReplayCodec, ADamagedOrForeignFileIsRefusedWithItsReason)
+TEST(ReplayCodecTest, ADamagedOrForeignFileIsRefusedWithItsReason)
 {
     struct Case {
         const char* what;
@@ -201,7 +201,7 @@ TEST(ReplayCodec, ADamagedOrForeignFileIsRefusedWithItsReason)
     }
 }
 
-TEST(ReplayCodec, EveryCutOfAFileIsRefusedAsCutShort)
+TEST(ReplayCodecTest, EveryCutOfAFileIsRefusedAsCutShort)
 {
     const std::string bytes = ReplayCodec::encode(sampleReplay());
     for (std::size_t length = 0; length < bytes.size(); ++length) {
@@ -212,7 +212,7 @@ TEST(ReplayCodec, EveryCutOfAFileIsRefusedAsCutShort)
     }
 }
 
-TEST(ReplayCodec, FilesAreWrittenWholeAndTheReasonNamesTheFile)
+TEST(ReplayCodecTest, FilesAreWrittenWholeAndTheReasonNamesTheFile)
 {
     const TempDirectory directory;
     const std::string path = directory.file("race.replay");
@@ -231,7 +231,7 @@ TEST(ReplayCodec, FilesAreWrittenWholeAndTheReasonNamesTheFile)
     EXPECT_EQ(problem.rfind(directory.file("no/such/dir/race.replay") + ": ", 0), 0u) << problem;
 }
 
-TEST(TickInput, PackingKeepsEachKeysCountUpToThree)
+TEST(TickInputTest, PackingKeepsEachKeysCountUpToThree)
 {
     struct Case {
         TickInput input;
@@ -253,7 +253,7 @@ TEST(TickInput, PackingKeepsEachKeysCountUpToThree)
     }
 }
 
-TEST(ByteReader, ReadsWhatTheWriterWroteAndNeverPastTheEnd)
+TEST(ByteReaderTest, ReadsWhatTheWriterWroteAndNeverPastTheEnd)
 {
     const std::vector<uint64_t> varints = {0, 127, 128, 300, std::numeric_limits<uint64_t>::max()};
     ByteWriter out;
@@ -281,7 +281,7 @@ TEST(ByteReader, ReadsWhatTheWriterWroteAndNeverPastTheEnd)
     EXPECT_EQ(shortRaw.remaining(), 0u);
 }
 
-TEST(ByteReader, ANumberTooLongIsToldFromBytesRunningOut)
+TEST(ByteReaderTest, ANumberTooLongIsToldFromBytesRunningOut)
 {
     struct Case {
         const char* what;
@@ -304,7 +304,7 @@ TEST(ByteReader, ANumberTooLongIsToldFromBytesRunningOut)
     }
 }
 
-TEST(ReplayCodec, ASpecialFileIsRefusedForWhatItIsWithoutBlocking)
+TEST(ReplayCodecTest, ASpecialFileIsRefusedForWhatItIsWithoutBlocking)
 {
     for (const SpecialFileCase& c : specialFileCases()) {
         SCOPED_TRACE(c.name);

@@ -41,7 +41,7 @@ Replay race(int track, int ship, std::vector<int32_t> laps, uint32_t seed = 1, b
     return replay;
 }
 
-TEST(ReplayLibrary, TheBestOfATrackAndShipIsReplacedOnlyByAFasterFinishedRace)
+TEST(ReplayLibraryTest, TheBestOfATrackAndShipIsReplacedOnlyByAFasterFinishedRace)
 {
     const TempDirectory directory;
     ReplayLibrary library(directory.path().string());
@@ -69,7 +69,7 @@ TEST(ReplayLibrary, TheBestOfATrackAndShipIsReplacedOnlyByAFasterFinishedRace)
     EXPECT_FALSE(library.best(2, 2)) << "no race there";
 }
 
-TEST(ReplayLibrary, TheComputersRaceUnderTheBestsNameIsNoBestAndThePlayersNextRaceReplacesIt)
+TEST(ReplayLibraryTest, TheComputersRaceUnderTheBestsNameIsNoBestAndThePlayersNextRaceReplacesIt)
 {
     const TempDirectory directory;
     ReplayLibrary library(directory.path().string());
@@ -86,7 +86,7 @@ TEST(ReplayLibrary, TheComputersRaceUnderTheBestsNameIsNoBestAndThePlayersNextRa
     EXPECT_EQ(best->seed, 2u);
 }
 
-TEST(ReplayLibrary, OnlyTheNewestTenRacesAreKept)
+TEST(ReplayLibraryTest, OnlyTheNewestTenRacesAreKept)
 {
     const TempDirectory directory;
     ReplayLibrary library(directory.path().string());
@@ -102,7 +102,7 @@ TEST(ReplayLibrary, OnlyTheNewestTenRacesAreKept)
     EXPECT_EQ(newest->seed, 13u);
 }
 
-TEST(ReplayLibrary, ADamagedBestIsSetAsideAndTheNextFinishedRaceTakesItsPlace)
+TEST(ReplayLibraryTest, ADamagedBestIsSetAsideAndTheNextFinishedRaceTakesItsPlace)
 {
     const TempDirectory directory;
     ReplayLibrary library(directory.path().string());
@@ -125,7 +125,7 @@ TEST(ReplayLibrary, ADamagedBestIsSetAsideAndTheNextFinishedRaceTakesItsPlace)
 
 // The front end reads the best race when a race starts: a FIFO there must
 // not freeze it, and nothing but a regular file is taken for a replay.
-TEST(ReplayLibrary, ASpecialFileAsTheBestIsSetAsideWithoutBlockingAndTheNextRaceTakesItsPlace)
+TEST(ReplayLibraryTest, ASpecialFileAsTheBestIsSetAsideWithoutBlockingAndTheNextRaceTakesItsPlace)
 {
     for (const SpecialFileCase& c : specialFileCases()) {
         SCOPED_TRACE(c.name);
@@ -219,7 +219,7 @@ void keepThreeRacesAmong(const std::vector<Entry>& entries)
     }
 }
 
-TEST(ReplayLibrary, TheRaceJustFinishedIsAlwaysKeptWhateverNamesTheDirectoryHolds)
+TEST(ReplayLibraryTest, TheRaceJustFinishedIsAlwaysKeptWhateverNamesTheDirectoryHolds)
 {
     const std::string largest = "18446744073709551615";
     struct Case {
@@ -260,7 +260,7 @@ TEST(ReplayLibrary, TheRaceJustFinishedIsAlwaysKeptWhateverNamesTheDirectoryHold
 // What games killed while saving a race left in replays/, and whether the
 // next race kept removes it: only the game's own temporary names for its
 // race and best replays, and only once no one has written them for a minute.
-TEST(ReplayLibrary, KeepingARaceRemovesOnlyStaleTemporaryFilesOfTheReplaysItWrites)
+TEST(ReplayLibraryTest, KeepingARaceRemovesOnlyStaleTemporaryFilesOfTheReplaysItWrites)
 {
     using Kind = Leftover::Kind;
     const std::vector<Leftover> leftovers = {
@@ -308,7 +308,7 @@ GameStart libraryGame(const std::string& dataDirectory, const Replay& replay)
 // Both games beat the best kept so far, in the same second: neither race
 // takes the other's name, and the slower one landing last never makes it
 // the best.
-TEST(ReplayLibrary, TwoGamesFinishingAtOnceKeepBothRacesAndTheFasterAsTheBest)
+TEST(ReplayLibraryTest, TwoGamesFinishingAtOnceKeepBothRacesAndTheFasterAsTheBest)
 {
     constexpr int kTries = 20;
     const Replay old = race(1, 2, {200, 200, 200}, 1);
@@ -335,7 +335,7 @@ TEST(ReplayLibrary, TwoGamesFinishingAtOnceKeepBothRacesAndTheFasterAsTheBest)
     }
 }
 
-TEST(ReplayLibrary, WithoutADataDirectoryNothingIsKeptOrFound)
+TEST(ReplayLibraryTest, WithoutADataDirectoryNothingIsKeptOrFound)
 {
     ReplayLibrary library("");
     EXPECT_FALSE(library.keep(race(0, 0, {5, 5, 5})));

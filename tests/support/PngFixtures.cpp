@@ -1,9 +1,9 @@
 #include "support/PngFixtures.h"
 
 #include "platform/PngWriter.h"
+#include "support/TempDirectory.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -28,30 +28,6 @@ PngWriter::Layout writerLayout(PngFixtures::Layout layout)
     }
     throw std::logic_error("unknown PNG layout");
 }
-
-// The temporary directory, removed by its destructor at process exit.
-class FixtureDirectory {
-public:
-    FixtureDirectory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hoverline-png-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create the PNG fixture directory");
-        path_ = pattern;
-    }
-    ~FixtureDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    FixtureDirectory(const FixtureDirectory&) = delete;
-    FixtureDirectory& operator=(const FixtureDirectory&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 }  // namespace
 
@@ -116,6 +92,8 @@ std::string PngFixtures::missingPath(const std::string& fileName)
 
 const std::string& PngFixtures::directory()
 {
-    static const FixtureDirectory fixtureDirectory;
-    return fixtureDirectory.path();
+    // Removed by its destructor at process exit.
+    static const TempDirectory fixtureDirectory;
+    static const std::string path = fixtureDirectory.path().string();
+    return path;
 }

@@ -60,9 +60,9 @@ void PrintTo(const CornerForm& form, std::ostream* os)
     *os << form.name;
 }
 
-class ObjReaderCornerForms : public ::testing::TestWithParam<CornerForm> {};
+class ObjReaderCornerFormsTest : public ::testing::TestWithParam<CornerForm> {};
 
-TEST_P(ObjReaderCornerForms, ReadTheTriangleWithItsData)
+TEST_P(ObjReaderCornerFormsTest, ReadTheTriangleWithItsData)
 {
     const CornerForm& form = GetParam();
     const TriangleMesh mesh = readText(kTriangleData + form.face + "\n");
@@ -81,7 +81,7 @@ TEST_P(ObjReaderCornerForms, ReadTheTriangleWithItsData)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ObjReader, ObjReaderCornerForms,
+    ObjReader, ObjReaderCornerFormsTest,
     ::testing::Values(CornerForm{"Position", "f 1 2 3", false, false},
                       CornerForm{"PositionTexture", "f 1/1 2/2 3/3", true, false},
                       CornerForm{"PositionNormal", "f 1//1 2//1 3//1", false, true},
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CornerForm{"MixedSigns", "f 1/-3 -2/2 3/-1", true, false}),
     [](const ::testing::TestParamInfo<CornerForm>& info) { return std::string(info.param.name); });
 
-TEST(ObjReader, NegativeIndicesCountBackFromTheLatestDefinition)
+TEST(ObjReaderTest, NegativeIndicesCountBackFromTheLatestDefinition)
 {
     const TriangleMesh mesh = readText("v 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\n"
                                        "v 5 0 0\nv 6 0 0\nv 5 1 0\nf -3 -2 -1\nf -6 -5 -4\n");
@@ -102,7 +102,7 @@ TEST(ObjReader, NegativeIndicesCountBackFromTheLatestDefinition)
     EXPECT_EQ(mesh.faces[2], mesh.faces[0]);
 }
 
-TEST(ObjReader, PolygonsAreFanTriangulatedInTheirWinding)
+TEST(ObjReaderTest, PolygonsAreFanTriangulatedInTheirWinding)
 {
     struct Case {
         const char* face;
@@ -120,7 +120,7 @@ TEST(ObjReader, PolygonsAreFanTriangulatedInTheirWinding)
     }
 }
 
-TEST(ObjReader, IdenticalCornersShareOneVertex)
+TEST(ObjReaderTest, IdenticalCornersShareOneVertex)
 {
     const std::string data = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\n";
     struct Case {
@@ -142,7 +142,7 @@ TEST(ObjReader, IdenticalCornersShareOneVertex)
 
 // The origin joins a triangle of area 2 facing +z and one of area 0.5 facing
 // +x: its normal leans towards the larger face, the others take their face's.
-TEST(ObjReader, MissingNormalsAreAreaWeightedAndUnitLength)
+TEST(ObjReaderTest, MissingNormalsAreAreaWeightedAndUnitLength)
 {
     const TriangleMesh mesh = readText("v 0 0 0\nv 2 0 0\nv 0 2 0\nv 0 1 0\nv 0 0 1\n"
                                        "f 1 2 3\nf 1 4 5\n");
@@ -153,14 +153,14 @@ TEST(ObjReader, MissingNormalsAreAreaWeightedAndUnitLength)
     expectNormalNear(mesh.vertices[4], {1, 0, 0});
 }
 
-TEST(ObjReader, FacesWithoutAreaGetAnUpNormal)
+TEST(ObjReaderTest, FacesWithoutAreaGetAnUpNormal)
 {
     const TriangleMesh mesh = readText("v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n");
     for (const MeshVertex& vertex : mesh.vertices)
         expectNormalNear(vertex, {0, 1, 0});
 }
 
-TEST(ObjReader, CommentsBlankLinesAndOtherStatementsAreIgnored)
+TEST(ObjReaderTest, CommentsBlankLinesAndOtherStatementsAreIgnored)
 {
     const TriangleMesh mesh = readText("# exported by hand\r\n"
                                        "mtllib scene.mtl\r\n"
@@ -182,13 +182,13 @@ TEST(ObjReader, CommentsBlankLinesAndOtherStatementsAreIgnored)
     EXPECT_FALSE(mesh.textured);
 }
 
-TEST(ObjReader, TexturedOnlyWhenFacesCarryTextureCoordinates)
+TEST(ObjReaderTest, TexturedOnlyWhenFacesCarryTextureCoordinates)
 {
     EXPECT_FALSE(readText(kTriangleData + "f 1//1 2//1 3//1\n").textured);
     EXPECT_TRUE(readText(kTriangleData + "f 1//1 2//1 3//1\nf 1/1 2/2 3/3\n").textured);
 }
 
-TEST(ObjReader, EmptyInputGivesAnEmptyMesh)
+TEST(ObjReaderTest, EmptyInputGivesAnEmptyMesh)
 {
     const TriangleMesh mesh = readText("# nothing\n\n");
     EXPECT_TRUE(mesh.vertices.empty());
@@ -196,7 +196,7 @@ TEST(ObjReader, EmptyInputGivesAnEmptyMesh)
     EXPECT_FALSE(mesh.textured);
 }
 
-TEST(ObjReader, MalformedLinesNameTheirLine)
+TEST(ObjReaderTest, MalformedLinesNameTheirLine)
 {
     struct Case {
         const char* line;
@@ -227,7 +227,7 @@ TEST(ObjReader, MalformedLinesNameTheirLine)
     }
 }
 
-TEST(ObjReader, ReadMeshBuildsIntoAFileTheGameAccepts)
+TEST(ObjReaderTest, ReadMeshBuildsIntoAFileTheGameAccepts)
 {
     std::string text;
     for (int i = 0; i <= 10; ++i)

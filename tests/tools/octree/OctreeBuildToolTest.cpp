@@ -2,10 +2,9 @@
 
 #include "engine/OctreeBlock.h"
 #include "octree/OctreeStatistics.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,18 +47,9 @@ struct ToolRun {
 };
 
 // Runs the command in a directory of its own, removed afterwards.
-class OctreeBuildTool : public ::testing::Test {
+class OctreeBuildToolTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir_ = fs::temp_directory_path() / ("hoverline-octree-build-" + test + "-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return dir_.file(name); }
 
     std::string write(const std::string& name, const std::string& content) const
     {
@@ -91,10 +81,10 @@ protected:
         return OctreeBlock::fromBytes(read(path(name + ".octree")));
     }
 
-    fs::path dir_;
+    TempDirectory dir_;
 };
 
-TEST_F(OctreeBuildTool, BuildsAFileTheGameAcceptsAndDescribesIt)
+TEST_F(OctreeBuildToolTest, BuildsAFileTheGameAcceptsAndDescribesIt)
 {
     const ToolRun result = run({write("track.obj", terrainObj(20, false)), path("track.octree")});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -106,14 +96,14 @@ TEST_F(OctreeBuildTool, BuildsAFileTheGameAcceptsAndDescribesIt)
     EXPECT_EQ(result.out, block->describe("track"));
 }
 
-TEST_F(OctreeBuildTool, TexturedObjGivesATexturedFile)
+TEST_F(OctreeBuildToolTest, TexturedObjGivesATexturedFile)
 {
     const std::optional<OctreeBlock> block = build(terrainObj(4, true), "box");
     ASSERT_TRUE(block.has_value());
     EXPECT_TRUE(block->textured());
 }
 
-TEST_F(OctreeBuildTool, OptionsReachTheBuilder)
+TEST_F(OctreeBuildToolTest, OptionsReachTheBuilder)
 {
     const std::string obj = terrainObj(20, false);
     const std::optional<OctreeBlock> defaults = build(obj, "defaults");
@@ -125,7 +115,7 @@ TEST_F(OctreeBuildTool, OptionsReachTheBuilder)
     EXPECT_LE(computeOctreeStatistics(*fine).maxLeafFaces, 2u);
 }
 
-TEST_F(OctreeBuildTool, InfoPrintsTheDescriptionAndTheTreeShape)
+TEST_F(OctreeBuildToolTest, InfoPrintsTheDescriptionAndTheTreeShape)
 {
     build(kTwoTrianglesObj, "pair", {"--leaf-faces=1"});
     const ToolRun result = run({"--info", path("pair.octree")});
@@ -138,7 +128,7 @@ TEST_F(OctreeBuildTool, InfoPrintsTheDescriptionAndTheTreeShape)
                           "LeafFacesMax:1\n");
 }
 
-TEST_F(OctreeBuildTool, InfoOfAnEmptyMesh)
+TEST_F(OctreeBuildToolTest, InfoOfAnEmptyMesh)
 {
     build("# nothing\n", "empty");
     const ToolRun result = run({"--info", path("empty.octree")});
@@ -148,7 +138,7 @@ TEST_F(OctreeBuildTool, InfoOfAnEmptyMesh)
                           "LeafFacesMax:0\n");
 }
 
-TEST_F(OctreeBuildTool, InfoRejectsCorruptedFiles)
+TEST_F(OctreeBuildToolTest, InfoRejectsCorruptedFiles)
 {
     build(terrainObj(10, false), "good");
     const std::vector<uint8_t> good = read(path("good.octree"));
@@ -179,7 +169,7 @@ TEST_F(OctreeBuildTool, InfoRejectsCorruptedFiles)
     }
 }
 
-TEST_F(OctreeBuildTool, HelpPrintsTheUsage)
+TEST_F(OctreeBuildToolTest, HelpPrintsTheUsage)
 {
     const ToolRun result = run({"--help"});
     EXPECT_EQ(result.status, 0);
@@ -187,7 +177,7 @@ TEST_F(OctreeBuildTool, HelpPrintsTheUsage)
     EXPECT_EQ(result.err, "");
 }
 
-TEST_F(OctreeBuildTool, CommandLineMistakesPrintTheUsageAndFail)
+TEST_F(OctreeBuildToolTest, CommandLineMistakesPrintTheUsageAndFail)
 {
     const std::string obj = write("mesh.obj", kTwoTrianglesObj), out = path("mesh.octree");
     const std::vector<std::vector<std::string>> mistakes = {{},
@@ -211,7 +201,7 @@ TEST_F(OctreeBuildTool, CommandLineMistakesPrintTheUsageAndFail)
     EXPECT_FALSE(fs::exists(out));
 }
 
-TEST_F(OctreeBuildTool, UnusableFilesFailWithAMessage)
+TEST_F(OctreeBuildToolTest, UnusableFilesFailWithAMessage)
 {
     struct Case {
         const char* name;

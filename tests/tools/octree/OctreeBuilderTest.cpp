@@ -276,7 +276,7 @@ void PrintTo(const BuildCase& buildCase, std::ostream* os)
     *os << buildCase.name;
 }
 
-class OctreeBuilderCases : public ::testing::TestWithParam<BuildCase> {
+class OctreeBuilderCasesTest : public ::testing::TestWithParam<BuildCase> {
 protected:
     void SetUp() override
     {
@@ -287,7 +287,7 @@ protected:
     std::vector<uint8_t> bytes_;
 };
 
-TEST_P(OctreeBuilderCases, FileHasTheMagicAndSizeOfTheMesh)
+TEST_P(OctreeBuilderCasesTest, FileHasTheMagicAndSizeOfTheMesh)
 {
     const OctreeBlock block = parse(bytes_);
     EXPECT_EQ(block.header()->magicWord, mesh_.textured ? kTexturedOctreeMagic : kUntexturedOctreeMagic);
@@ -295,14 +295,14 @@ TEST_P(OctreeBuilderCases, FileHasTheMagicAndSizeOfTheMesh)
     EXPECT_LE(block.nodeCount(), kMaxOctreeNodes);
 }
 
-TEST_P(OctreeBuilderCases, RoundTripKeepsEveryFaceAndVertex)
+TEST_P(OctreeBuilderCasesTest, RoundTripKeepsEveryFaceAndVertex)
 {
     const OctreeBlock block = parse(bytes_);
     EXPECT_TRUE(facesKeptExactlyOnce(mesh_, block));
     EXPECT_TRUE(verticesKeptBitForBit(mesh_, block));
 }
 
-TEST_P(OctreeBuilderCases, RangesNestAndBoxesEncloseTheirFaces)
+TEST_P(OctreeBuilderCasesTest, RangesNestAndBoxesEncloseTheirFaces)
 {
     const OctreeBlock block = parse(bytes_);
     EXPECT_EQ(block.node(0).faceCount, mesh_.faces.size());
@@ -310,19 +310,19 @@ TEST_P(OctreeBuilderCases, RangesNestAndBoxesEncloseTheirFaces)
     EXPECT_TRUE(boxesEncloseTheirFaces(block));
 }
 
-TEST_P(OctreeBuilderCases, LeavesRespectTheFaceBudget)
+TEST_P(OctreeBuilderCasesTest, LeavesRespectTheFaceBudget)
 {
     EXPECT_TRUE(leavesRespectBudget(parse(bytes_), GetParam().options));
 }
 
-TEST_P(OctreeBuilderCases, SameInputGivesTheSameBytes)
+TEST_P(OctreeBuilderCasesTest, SameInputGivesTheSameBytes)
 {
     const TriangleMesh copy = GetParam().mesh();
     EXPECT_EQ(buildOctree(copy, GetParam().options), bytes_);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    OctreeBuilder, OctreeBuilderCases,
+    OctreeBuilder, OctreeBuilderCasesTest,
     ::testing::Values(BuildCase{"TerrainDefaults", [] { return terrain(40, false); }, {}},
                       BuildCase{"TexturedTerrainSmallLeaves", [] { return terrain(40, true); }, {4, 10}},
                       BuildCase{"SoupDefaults", [] { return triangleSoup(5000, false, 1); }, {}},
@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BuildCase{"IdenticalTriangles", [] { return identicalTriangles(1000); }, {4, 10}}),
     [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.name); });
 
-TEST(OctreeBuilder, SmallMeshesAreOneLeaf)
+TEST(OctreeBuilderTest, SmallMeshesAreOneLeaf)
 {
     struct Case {
         const char* name;
@@ -362,14 +362,14 @@ TEST(OctreeBuilder, SmallMeshesAreOneLeaf)
     }
 }
 
-TEST(OctreeBuilder, SplitsMeshesOverTheBudget)
+TEST(OctreeBuilderTest, SplitsMeshesOverTheBudget)
 {
     const OctreeBlock block = parse(buildOctree(terrain(40, false)));
     EXPECT_GT(block.nodeCount(), 1u);
     EXPECT_FALSE(octreeNodeIsLeaf(block.node(0)));
 }
 
-TEST(OctreeBuilder, NodeCapIsNeverExceeded)
+TEST(OctreeBuilderTest, NodeCapIsNeverExceeded)
 {
     const TriangleMesh mesh = triangleSoup(80000, false, 6);
     const OctreeBuildOptions options{1, 20};
@@ -382,7 +382,7 @@ TEST(OctreeBuilder, NodeCapIsNeverExceeded)
     EXPECT_TRUE(boxesEncloseTheirFaces(block));
 }
 
-TEST(OctreeBuilder, BoxesAreTightAroundTheirFaces)
+TEST(OctreeBuilderTest, BoxesAreTightAroundTheirFaces)
 {
     constexpr float kSlack = 1e-4f;
     const TriangleMesh mesh = terrain(30, false);
@@ -410,7 +410,7 @@ TEST(OctreeBuilder, BoxesAreTightAroundTheirFaces)
 
 // A flat terrain must be cut across its surface, not into thin interleaved
 // layers: the leaves' footprints then tile the ground instead of overlapping.
-TEST(OctreeBuilder, FlatTerrainLeavesTileTheGround)
+TEST(OctreeBuilderTest, FlatTerrainLeavesTileTheGround)
 {
     constexpr double kMaxOverlapShare = 1.1;
     const OctreeBlock block = parse(buildOctree(terrain(64, false)));
@@ -425,7 +425,7 @@ TEST(OctreeBuilder, FlatTerrainLeavesTileTheGround)
     EXPECT_LE(leafFootprint, kMaxOverlapShare * root.aabbExtentX * root.aabbExtentZ);
 }
 
-TEST(OctreeBuilder, FaceNamingAMissingVertexThrows)
+TEST(OctreeBuilderTest, FaceNamingAMissingVertexThrows)
 {
     const Face badFaces[] = {{0, 1, 3}, {3, 1, 2}, {0, 0xffffffffu, 2}};
     for (const Face& bad : badFaces) {

@@ -2,10 +2,9 @@
 // byte, and those are the files the build laid out for the game. The build
 // also drew its map pictures for people to look at.
 #include "WorldFiles.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -30,21 +29,11 @@ std::map<std::string, std::vector<char>> readAll(const fs::path& directory)
     return files;
 }
 
-class GeneratorRuns : public ::testing::Test {
+class GeneratorRunsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        root_ = fs::temp_directory_path() / ("hoverline-worldgen-" + std::to_string(::getpid()));
-        fs::create_directories(root_);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
     fs::path generate(const std::string& name) const
     {
-        const fs::path out = root_ / name;
+        const fs::path out = root_.path() / name;
         // The generator's summary lines are for the build log, not the test's.
         const std::string command =
             std::string("\"") + HOVERLINE_WORLDGEN + "\" \"" + out.string() + "\" > /dev/null";
@@ -52,10 +41,10 @@ protected:
         return out;
     }
 
-    fs::path root_;
+    TempDirectory root_;
 };
 
-TEST_F(GeneratorRuns, TwoRunsWriteTheSameBytesAsTheBuild)
+TEST_F(GeneratorRunsTest, TwoRunsWriteTheSameBytesAsTheBuild)
 {
     const auto first = readAll(generate("first"));
     const auto second = readAll(generate("second"));
@@ -71,7 +60,7 @@ TEST_F(GeneratorRuns, TwoRunsWriteTheSameBytesAsTheBuild)
     }
 }
 
-TEST(GeneratorMaps, TheBuildDrewAMapOfTheWorldAndOfEveryCircuit)
+TEST(GeneratorMapsTest, TheBuildDrewAMapOfTheWorldAndOfEveryCircuit)
 {
     const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     for (const char* name : {"world", "track1", "track2", "track3", "track1_start", "track2_start", "track3_start"}) {

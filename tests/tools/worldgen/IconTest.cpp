@@ -47,7 +47,7 @@ bool borderIsClear(const Image& icon)
     return true;
 }
 
-TEST(ShipIcon, EveryShipFitsATransparentSquare)
+TEST(ShipIconTest, EveryShipFitsATransparentSquare)
 {
     for (int ship = 0; ship < kShipCount; ++ship) {
         const Image icon = ShipIcon::draw(ship);
@@ -60,7 +60,7 @@ TEST(ShipIcon, EveryShipFitsATransparentSquare)
     EXPECT_EQ(ShipIcon::draw(0, 64).width(), 64);
 }
 
-TEST(ShipIcon, GoochTonesInsideABlackOutline)
+TEST(ShipIconTest, GoochTonesInsideABlackOutline)
 {
     const Image icon = ShipIcon::draw();
     int solid = 0, warm = 0, cool = 0, edge = 0, darkEdge = 0;
@@ -87,7 +87,7 @@ TEST(ShipIcon, GoochTonesInsideABlackOutline)
     EXPECT_EQ(darkEdge, edge) << "every pixel along the silhouette is the outline's black";
 }
 
-TEST(ShipIcon, TheGeneratorWritesTheSameBytesAsTheBuildInstalls)
+TEST(ShipIconTest, TheGeneratorWritesTheSameBytesAsTheBuildInstalls)
 {
     const TempDirectory directory;
     const auto generate = [&](const std::string& name) {

@@ -30,7 +30,7 @@ const std::vector<Vector3D>& path(int track)
     return WorldFiles::racingLine(track, -1);
 }
 
-TEST(Landscape, ReachesWellBeyondEveryCircuitAndStaysInsideTheSkyAndFarPlane)
+TEST(LandscapeTest, ReachesWellBeyondEveryCircuitAndStaysInsideTheSkyAndFarPlane)
 {
     const MeshQueries::Bounds b = MeshQueries::bounds(WorldFiles::mesh("terrain"));
     for (int t = 0; t < RaceFacts::kTrackCount; ++t)
@@ -46,7 +46,7 @@ TEST(Landscape, ReachesWellBeyondEveryCircuitAndStaysInsideTheSkyAndFarPlane)
     EXPECT_LT(b.high.y - b.low.y, RaceFacts::kSkyHalfSize) << "from any track the sky cube hides the ground's extremes";
 }
 
-TEST(Landscape, MountainsCloseTheHorizonAtTheEdgeOfTheWorld)
+TEST(LandscapeTest, MountainsCloseTheHorizonAtTheEdgeOfTheWorld)
 {
     const OctreeBlock& terrain = WorldFiles::mesh("terrain");
     const MeshQueries::Bounds b = MeshQueries::bounds(terrain);
@@ -67,7 +67,7 @@ TEST(Landscape, MountainsCloseTheHorizonAtTheEdgeOfTheWorld)
     EXPECT_GT(edgeSum / edgeCount, highestTrack + 200.0f);
 }
 
-TEST(Landscape, TheHelicoptersCircleIsFreeOfGroundAndBuildings)
+TEST(LandscapeTest, TheHelicoptersCircleIsFreeOfGroundAndBuildings)
 {
     const OctreeBlock& terrain = WorldFiles::mesh("terrain");
     for (const float radius : {kHeliRingInner, RaceFacts::kHeliRadius, kHeliRingOuter})
@@ -87,7 +87,7 @@ TEST(Landscape, TheHelicoptersCircleIsFreeOfGroundAndBuildings)
     }
 }
 
-TEST(Landscape, TheTownStandsOnTheGround)
+TEST(LandscapeTest, TheTownStandsOnTheGround)
 {
     // Every face that looks down is the underside of a building, and lies
     // below the ground: nothing floats.
@@ -110,7 +110,7 @@ TEST(Landscape, TheTownStandsOnTheGround)
     EXPECT_EQ(floating, 0);
 }
 
-TEST(Landscape, NoRoadIsBuriedInTheGround)
+TEST(LandscapeTest, NoRoadIsBuriedInTheGround)
 {
     const OctreeBlock& terrain = WorldFiles::mesh("terrain");
     for (int t = 0; t < RaceFacts::kTrackCount; ++t) {
@@ -127,7 +127,7 @@ TEST(Landscape, NoRoadIsBuriedInTheGround)
     }
 }
 
-TEST(Landscape, HasHillsAndValleysAroundTheCircuits)
+TEST(LandscapeTest, HasHillsAndValleysAroundTheCircuits)
 {
     const OctreeBlock& terrain = WorldFiles::mesh("terrain");
     float low = 1e9f, high = -1e9f;

@@ -94,7 +94,7 @@ TEST_P(ShipTest, ItsCollisionProxyIsASmallClosedMeshAroundTheHull)
 INSTANTIATE_TEST_SUITE_P(Ships, ShipTest, ::testing::ValuesIn(RaceFacts::kShips),
                          [](const ::testing::TestParamInfo<RaceFacts::Ship>& info) { return std::string(info.param.name); });
 
-TEST(Models, TheFiveShipsAreDifferent)
+TEST(ModelsTest, TheFiveShipsAreDifferent)
 {
     std::set<std::vector<int>> shapes;
     for (const auto& ship : RaceFacts::kShips) {
@@ -104,7 +104,7 @@ TEST(Models, TheFiveShipsAreDifferent)
     EXPECT_EQ(shapes.size(), RaceFacts::kShips.size());
 }
 
-TEST(Models, TheHelicopterCarriesItsRotorsAtTheRacesHubs)
+TEST(ModelsTest, TheHelicopterCarriesItsRotorsAtTheRacesHubs)
 {
     const OctreeBlock& body = WorldFiles::mesh("heli");
     const Bounds b = MeshQueries::bounds(body);
@@ -124,7 +124,7 @@ TEST(Models, TheHelicopterCarriesItsRotorsAtTheRacesHubs)
     EXPECT_GT(extent(rear, 1), 2.0f);
 }
 
-TEST(Models, TheBonusBoxIsAClosedCrateAroundItsOrigin)
+TEST(ModelsTest, TheBonusBoxIsAClosedCrateAroundItsOrigin)
 {
     const OctreeBlock& box = WorldFiles::mesh("bonusbox");
     const Bounds b = MeshQueries::bounds(box);
@@ -136,7 +136,7 @@ TEST(Models, TheBonusBoxIsAClosedCrateAroundItsOrigin)
     EXPECT_TRUE(MeshQueries::closedAndConsistent(box));
 }
 
-TEST(Models, TheWeaponsAreShipSized)
+TEST(ModelsTest, TheWeaponsAreShipSized)
 {
     const Bounds bomb = MeshQueries::bounds(WorldFiles::mesh("bomb"));
     for (int axis = 0; axis < 3; ++axis) {

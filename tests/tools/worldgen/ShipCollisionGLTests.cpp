@@ -19,12 +19,12 @@ using G = PathGeometry;
 constexpr int kSamples = 60;            // points per racing line
 constexpr float kWallLateral = 12.0f;   // the walls' inner faces
 
-class ShipCollisionTest : public ::testing::TestWithParam<int> {
+class ShipCollisionGLTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { ResourceDirectory::setDirectory(WorldFiles::directory()); }
 };
 
-TEST_P(ShipCollisionTest, ShipsOnTheirLinesAreFreeAndShipsAtTheEdgeTouch)
+TEST_P(ShipCollisionGLTest, ShipsOnTheirLinesAreFreeAndShipsAtTheEdgeTouch)
 {
     const int track = GetParam();
     const Octree border(WorldFiles::trackName(track) + "border_collision");
@@ -53,7 +53,7 @@ TEST_P(ShipCollisionTest, ShipsOnTheirLinesAreFreeAndShipsAtTheEdgeTouch)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, ShipCollisionTest, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Tracks, ShipCollisionGLTest, ::testing::Values(0, 1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return "track" + std::to_string(info.param + 1); });
 
 }  // namespace

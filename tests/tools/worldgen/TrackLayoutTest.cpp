@@ -48,7 +48,7 @@ float lapLength(const std::vector<Vector3D>& line)
     return length;
 }
 
-TEST(TrackLayout, CircuitsKeepWellApart)
+TEST(TrackLayoutTest, CircuitsKeepWellApart)
 {
     for (int a = 0; a < RaceFacts::kTrackCount; ++a)
         for (int b = a + 1; b < RaceFacts::kTrackCount; ++b) {
@@ -60,7 +60,7 @@ TEST(TrackLayout, CircuitsKeepWellApart)
         }
 }
 
-TEST(TrackLayout, NoCircuitRunsIntoItself)
+TEST(TrackLayoutTest, NoCircuitRunsIntoItself)
 {
     for (int t = 0; t < RaceFacts::kTrackCount; ++t) {
         const auto& line = path(t);
@@ -75,7 +75,7 @@ TEST(TrackLayout, NoCircuitRunsIntoItself)
     }
 }
 
-TEST(TrackLayout, CircuitsKeepClearOfTheWindmills)
+TEST(TrackLayoutTest, CircuitsKeepClearOfTheWindmills)
 {
     for (int t = 0; t < RaceFacts::kTrackCount; ++t)
         for (int row = 0; row < RaceFacts::kWindmillCount; ++row) {
@@ -86,7 +86,7 @@ TEST(TrackLayout, CircuitsKeepClearOfTheWindmills)
         }
 }
 
-TEST(TrackLayout, CircuitsKeepClearOfTheTownAndTheHelicopter)
+TEST(TrackLayoutTest, CircuitsKeepClearOfTheTownAndTheHelicopter)
 {
     const OctreeBlock& town = WorldFiles::mesh("buildings");
     for (int t = 0; t < RaceFacts::kTrackCount; ++t) {
@@ -103,7 +103,7 @@ TEST(TrackLayout, CircuitsKeepClearOfTheTownAndTheHelicopter)
     }
 }
 
-TEST(TrackLayout, CircuitsAreDistinct)
+TEST(TrackLayoutTest, CircuitsAreDistinct)
 {
     for (int a = 0; a < RaceFacts::kTrackCount; ++a)
         for (int b = a + 1; b < RaceFacts::kTrackCount; ++b) {
@@ -112,7 +112,7 @@ TEST(TrackLayout, CircuitsAreDistinct)
         }
 }
 
-TEST(TrackLayout, AllCircuitsAndTheWindmillsFitOneShadowMap)
+TEST(TrackLayoutTest, AllCircuitsAndTheWindmillsFitOneShadowMap)
 {
     std::vector<Vector3D> points;
     for (int t = 0; t < RaceFacts::kTrackCount; ++t)

@@ -32,7 +32,7 @@ float bladeRadius()
     return std::max({-b.low.x, b.high.x, -b.low.y, b.high.y});
 }
 
-TEST(Windmills, EveryHubSitsInANacelle)
+TEST(WindmillsTest, EveryHubSitsInANacelle)
 {
     // From the hub every way out meets the nacelle's skin close by.
     const OctreeBlock& mills = WorldFiles::mesh("windmills");
@@ -46,7 +46,7 @@ TEST(Windmills, EveryHubSitsInANacelle)
     }
 }
 
-TEST(Windmills, TheStaticMeshHoldsTheTwentyFiveTowersAndNothingElse)
+TEST(WindmillsTest, TheStaticMeshHoldsTheTwentyFiveTowersAndNothingElse)
 {
     // Every part of the mesh belongs to the tower under one of the hubs.
     const OctreeBlock& mills = WorldFiles::mesh("windmills");
@@ -61,7 +61,7 @@ TEST(Windmills, TheStaticMeshHoldsTheTwentyFiveTowersAndNothingElse)
     EXPECT_EQ(stray, 0);
 }
 
-TEST(Windmills, EveryTowerStandsOnTheTerrain)
+TEST(WindmillsTest, EveryTowerStandsOnTheTerrain)
 {
     const OctreeBlock& mills = WorldFiles::mesh("windmills");
     const OctreeBlock& terrain = WorldFiles::mesh("terrain");
@@ -81,7 +81,7 @@ TEST(Windmills, EveryTowerStandsOnTheTerrain)
     }
 }
 
-TEST(Windmills, TheBladeSetTurnsAboutItsLocalZAxis)
+TEST(WindmillsTest, TheBladeSetTurnsAboutItsLocalZAxis)
 {
     const auto b = MeshQueries::bounds(WorldFiles::mesh("windmilltop"));
     EXPECT_NEAR(0.5f * (b.low.x + b.high.x), 0.0f, kAxisTolerance + bladeRadius() * 0.15f);
@@ -99,7 +99,7 @@ TEST(Windmills, TheBladeSetTurnsAboutItsLocalZAxis)
     EXPECT_NEAR(sy / top.vertexCount(), 0.0f, kAxisTolerance);
 }
 
-TEST(Windmills, TurningBladesClearTheGround)
+TEST(WindmillsTest, TurningBladesClearTheGround)
 {
     const OctreeBlock& terrain = WorldFiles::mesh("terrain");
     const float radius = bladeRadius();
@@ -116,7 +116,7 @@ TEST(Windmills, TurningBladesClearTheGround)
     }
 }
 
-TEST(Windmills, NeighbouringBladesNeverMeet)
+TEST(WindmillsTest, NeighbouringBladesNeverMeet)
 {
     const float radius = bladeRadius();
     for (int a = 0; a < RaceFacts::kWindmillCount; ++a)

@@ -24,7 +24,7 @@ constexpr uint32_t kTrueTypeVersion = 0x00010000;
 constexpr std::size_t kWavHeaderBytes = 44;
 constexpr uint32_t kMaxSoundBytes = 44100 * 2 * 4;  // four seconds of 16-bit mono at the highest rate
 
-TEST(WorldFiles, EveryMeshIsAValidOctreeAndATexturedOneHasItsPicture)
+TEST(WorldFilesTest, EveryMeshIsAValidOctreeAndATexturedOneHasItsPicture)
 {
     for (const std::string& name : WorldFiles::meshNames()) {
         SCOPED_TRACE(name);
@@ -34,7 +34,7 @@ TEST(WorldFiles, EveryMeshIsAValidOctreeAndATexturedOneHasItsPicture)
     }
 }
 
-TEST(WorldFiles, TheRoadsWallsShipsAndBonusBoxAreTexturedTheLandscapeIsNot)
+TEST(WorldFilesTest, TheRoadsWallsShipsAndBonusBoxAreTexturedTheLandscapeIsNot)
 {
     for (const char* name : {"track1", "track2", "track3", "track1border", "track2border", "track3border",
                              "ekiben", "f2", "f14", "hoverbug", "speeder", "bonusbox"})
@@ -44,7 +44,7 @@ TEST(WorldFiles, TheRoadsWallsShipsAndBonusBoxAreTexturedTheLandscapeIsNot)
         EXPECT_FALSE(WorldFiles::mesh(name).textured()) << name;
 }
 
-TEST(WorldFiles, TheSkyAndSpritePicturesArePresent)
+TEST(WorldFilesTest, TheSkyAndSpritePicturesArePresent)
 {
     ResourceDirectory::setDirectory(WorldFiles::directory());
     for (const auto* names : {&WorldFiles::skyNames(), &WorldFiles::spriteNames()})
@@ -52,7 +52,7 @@ TEST(WorldFiles, TheSkyAndSpritePicturesArePresent)
             EXPECT_TRUE(ResourceDirectory::pathForResource(name, "png").has_value()) << name;
 }
 
-TEST(WorldFiles, EveryRacingLineHoldsWholePointsAndClosesOnItsFirstPoint)
+TEST(WorldFilesTest, EveryRacingLineHoldsWholePointsAndClosesOnItsFirstPoint)
 {
     for (int track = 0; track < 3; ++track)
         for (int slot = -1; slot < 8; ++slot) {
@@ -69,7 +69,7 @@ TEST(WorldFiles, EveryRacingLineHoldsWholePointsAndClosesOnItsFirstPoint)
         }
 }
 
-TEST(WorldFiles, EverySoundIsAShortPcmWave)
+TEST(WorldFilesTest, EverySoundIsAShortPcmWave)
 {
     for (const std::string& name : WorldFiles::soundNames()) {
         SCOPED_TRACE(name);
@@ -89,7 +89,7 @@ TEST(WorldFiles, EverySoundIsAShortPcmWave)
     }
 }
 
-TEST(WorldFiles, EverySoundLoadsThroughTheGamesMixer)
+TEST(WorldFilesTest, EverySoundLoadsThroughTheGamesMixer)
 {
     ResourceDirectory::setDirectory(WorldFiles::directory());
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -100,7 +100,7 @@ TEST(WorldFiles, EverySoundLoadsThroughTheGamesMixer)
     SDL_Quit();
 }
 
-TEST(WorldFiles, TheFontIsATrueTypeFileWithGlyphOutlines)
+TEST(WorldFilesTest, TheFontIsATrueTypeFileWithGlyphOutlines)
 {
     ResourceDirectory::setDirectory(WorldFiles::directory());
     ASSERT_TRUE(ResourceDirectory::pathForResource("Arial", "ttf").has_value());

@@ -14,12 +14,12 @@
 
 namespace {
 
-class WorldLoadersTest : public ::testing::Test {
+class WorldLoadersGLTest : public ::testing::Test {
 protected:
     void SetUp() override { ResourceDirectory::setDirectory(WorldFiles::directory()); }
 };
 
-TEST_F(WorldLoadersTest, EveryMeshLoadsAsAnOctreeNodeWithItsTexture)
+TEST_F(WorldLoadersGLTest, EveryMeshLoadsAsAnOctreeNodeWithItsTexture)
 {
     for (const std::string& name : WorldFiles::meshNames()) {
         SCOPED_TRACE(name);
@@ -32,7 +32,7 @@ TEST_F(WorldLoadersTest, EveryMeshLoadsAsAnOctreeNodeWithItsTexture)
     }
 }
 
-TEST_F(WorldLoadersTest, EverySkyAndSpriteTextureLoads)
+TEST_F(WorldLoadersGLTest, EverySkyAndSpriteTextureLoads)
 {
     std::vector<std::string> names = WorldFiles::skyNames();
     names.insert(names.end(), WorldFiles::spriteNames().begin(), WorldFiles::spriteNames().end());

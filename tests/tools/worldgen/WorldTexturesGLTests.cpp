@@ -122,7 +122,7 @@ int neighbourFace(int self, const std::array<float, 3>& p)
     return -1;
 }
 
-TEST(WorldTextures, SkyFacesJoinWithoutSeamsInTheSkyboxCube)
+TEST(WorldTexturesGLTest, SkyFacesJoinWithoutSeamsInTheSkyboxCube)
 {
     std::vector<Texels> faces;
     for (const std::string& name : WorldFiles::skyNames())
@@ -161,7 +161,7 @@ TEST(WorldTextures, SkyFacesJoinWithoutSeamsInTheSkyboxCube)
     EXPECT_LT(seamMax, kSeamMaxLimit);
 }
 
-TEST(WorldTextures, TheSkyIsBrighterAboveThanBelow)
+TEST(WorldTexturesGLTest, TheSkyIsBrighterAboveThanBelow)
 {
     const Texels up = load("up"), down = load("down");
     auto brightness = [](const Texels& t) {
@@ -173,7 +173,7 @@ TEST(WorldTextures, TheSkyIsBrighterAboveThanBelow)
     EXPECT_GT(brightness(up), brightness(down));
 }
 
-TEST(WorldTextures, SpritesAreSoftRoundBlobs)
+TEST(WorldTexturesGLTest, SpritesAreSoftRoundBlobs)
 {
     for (const std::string& name : WorldFiles::spriteNames()) {
         SCOPED_TRACE(name);
@@ -195,9 +195,9 @@ TEST(WorldTextures, SpritesAreSoftRoundBlobs)
     }
 }
 
-class RoadTextureTest : public ::testing::TestWithParam<int> {};
+class RoadTextureGLTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(RoadTextureTest, HasLaneMarkingsOnAsphaltAndAChequeredStartLine)
+TEST_P(RoadTextureGLTest, HasLaneMarkingsOnAsphaltAndAChequeredStartLine)
 {
     const Texels tex = load(WorldFiles::trackName(GetParam()));
     ASSERT_GT(tex.width, 0);
@@ -226,7 +226,7 @@ TEST_P(RoadTextureTest, HasLaneMarkingsOnAsphaltAndAChequeredStartLine)
     EXPECT_EQ(blackInPlain, 0);
 }
 
-TEST_P(RoadTextureTest, TheRoadShowsTheStartPictureOnlyAtTheStart)
+TEST_P(RoadTextureGLTest, TheRoadShowsTheStartPictureOnlyAtTheStart)
 {
     const OctreeBlock& road = WorldFiles::mesh(WorldFiles::trackName(GetParam()));
     const Vector3D start = WorldFiles::racingLine(GetParam(), -1)[0];
@@ -242,7 +242,7 @@ TEST_P(RoadTextureTest, TheRoadShowsTheStartPictureOnlyAtTheStart)
     EXPECT_GT(startFaces, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, RoadTextureTest, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Tracks, RoadTextureGLTest, ::testing::Values(0, 1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return "track" + std::to_string(info.param + 1); });
 
 }  // namespace

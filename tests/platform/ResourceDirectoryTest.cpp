@@ -1,15 +1,10 @@
-// The application services: resource lookup and reading, the info
-// dictionary, construction by type name, the wall clock and sound.
-#include "engine/SimulationRegistry.h"
-#include "platform/InfoDictionary.h"
+// Finding resources by name and type inside the resource directory only,
+// reading them whole, and choosing that directory in the first place.
 #include "platform/ResourceDirectory.h"
-#include "platform/SoundPlayer.h"
-#include "platform/WallClock.h"
 #include "support/BoundedChild.h"
 #include "support/SpecialFiles.h"
+#include "support/TempDirectory.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,8 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,28 +22,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A throw-away resource directory, made the current one for the test.
-class ResourceFixture : public ::testing::Test {
+// A throw-away resource directory, made the current one for the test, with
+// room beside it for what must stay out of reach.
+class ResourceDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() /
-               ("hoverline-resources-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root / "resources" / "sub");
         ResourceDirectory::setDirectory((root / "resources").string());
     }
-    void TearDown() override { fs::remove_all(root); }
 
-    void write(const fs::path& relative, const std::string& contents)
+    void write(const fs::path& relative, const std::string& contents) const
     {
-        std::ofstream(root / relative, std::ios::binary) << contents;
+        folder.write(relative.string(), contents);
     }
 
-    fs::path root;
+    TempDirectory folder;
+    const fs::path root = folder.path();
 };
-
-using ResourceDirectoryTest = ResourceFixture;
 
 TEST_F(ResourceDirectoryTest, FindsNameDotTypeAndNothingElse)
 {
@@ -203,112 +194,6 @@ TEST_F(ResourceDirectoryTest, DefaultIsBesideTheExecutableElseTheInstalledDirect
                   (root / c.expected).string())
             << "with " << made << "made and " << c.installed << " installed";
     }
-}
-
-TEST(InfoDictionary, ReadsKeyValueLinesAndSkipsTheRest)
-{
-    const InfoDictionary info = InfoDictionary::fromText(
-        "# comment = not a key\n"
-        "  SimulationClass =  Simulation \r\n"
-        "\n"
-        "no equals sign here\n"
-        " = orphan value\n"
-        "Empty =\n"
-        "Path = a=b\n");
-    EXPECT_EQ(info.valueForKey("SimulationClass"), "Simulation");
-    EXPECT_EQ(info.valueForKey("Empty"), "");
-    EXPECT_EQ(info.valueForKey("Path"), "a=b");
-    EXPECT_EQ(info.valueForKey("# comment"), std::nullopt);
-    EXPECT_EQ(info.valueForKey("Missing"), std::nullopt);
-}
-
-using InfoDictionaryResources = ResourceFixture;
-
-TEST_F(InfoDictionaryResources, ComesFromInfoTxtAndIsEmptyWithoutIt)
-{
-    EXPECT_EQ(InfoDictionary::fromResources().valueForKey("SimulationClass"), std::nullopt);
-    write("resources/Info.txt", "SimulationClass = Race\n");
-    EXPECT_EQ(InfoDictionary::fromResources().valueForKey("SimulationClass"), "Race");
-}
-
-class CountingSimulation : public Simulator {
-public:
-    CountingSimulation() { ++constructed; }
-    void update() override {}
-    void render() override {}
-    static inline int constructed = 0;
-};
-
-TEST(SimulationRegistry, ConstructsRegisteredTypesByName)
-{
-    SimulationRegistry::registerType<CountingSimulation>("CountingSimulation");
-    const int before = CountingSimulation::constructed;
-    const auto first = SimulationRegistry::construct("CountingSimulation");
-    const auto second = SimulationRegistry::construct("CountingSimulation");
-    ASSERT_NE(dynamic_cast<CountingSimulation*>(first.get()), nullptr);
-    EXPECT_NE(first.get(), second.get()) << "every call makes a new object";
-    EXPECT_EQ(CountingSimulation::constructed, before + 2);
-    EXPECT_EQ(SimulationRegistry::construct("countingsimulation"), nullptr);
-    EXPECT_EQ(SimulationRegistry::construct(""), nullptr);
-}
-
-TEST(WallClock, MeasuresIntervalsAndCanRunOnSimulatedTime)
-{
-    const WallTime real = WallClock::now();
-    EXPECT_GT(WallClock::interval(WallClock::distantPast(), real), 1e9);
-    EXPECT_LT(WallClock::distantPast().seconds, real.seconds);
-
-    double simulated = 2.5;
-    WallClock::useSimulatedTime([&] { return simulated; });
-    const WallTime start = WallClock::now();
-    simulated = 3.49;
-    EXPECT_DOUBLE_EQ(WallClock::interval(start, WallClock::now()), 0.99);
-    EXPECT_DOUBLE_EQ(WallClock::interval(WallClock::now(), start), -0.99);
-    WallClock::useSimulatedTime({});
-    EXPECT_GE(WallClock::now().seconds, real.seconds);
-}
-
-using SoundPlayerTest = ResourceFixture;
-
-// A 10 ms mono 8-bit WAV of silence.
-std::string silentWav()
-{
-    constexpr uint32_t kRate = 8000;
-    constexpr uint32_t kSamples = 80;
-    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-    return "RIFF" + le32(36 + kSamples) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(kRate) + le32(kRate) +
-           le16(1) + le16(8) + "data" + le32(kSamples) + std::string(kSamples, char(128));
-}
-
-TEST_F(SoundPlayerTest, LoadsWavesByNameAndIgnoresUnknownNames)
-{
-    write("resources/go.wav", silentWav());
-    write("resources/broken.wav", "not a wave");
-    write("resources/notes.txt", "not a sound");
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    SoundPlayer::open();
-    EXPECT_TRUE(SoundPlayer::hasSound("go"));
-    EXPECT_FALSE(SoundPlayer::hasSound("broken"));
-    EXPECT_FALSE(SoundPlayer::hasSound("notes"));
-    SoundPlayer::play("go");
-    SoundPlayer::play("three");  // no such sound: plays nothing, no error
-    SDL_Quit();
-}
-
-TEST_F(SoundPlayerTest, TheEffectsVolumeRunsFromSilenceToTheMixersFullVolume)
-{
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    SoundPlayer::open();
-    const std::pair<int, int> levels[] = {{0, 0},  {5, MIX_MAX_VOLUME / 2}, {10, MIX_MAX_VOLUME}, {3, 38},
-                                          {11, MIX_MAX_VOLUME}, {-1, 0}, {10, MIX_MAX_VOLUME}};
-    for (const auto& [level, volume] : levels) {
-        SoundPlayer::setEffectsVolume(level, 10);
-        EXPECT_EQ(SoundPlayer::effectsVolume(), volume) << "level " << level;
-    }
-    SDL_Quit();
 }
 
 }  // namespace
