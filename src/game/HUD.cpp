@@ -2,6 +2,8 @@
 
 #include "effects/FireParticlesystem.h"
 #include "engine/EngineGlobals.h"
+#include "engine/FontLoader.h"
+#include "engine/OverlayProjection.h"
 #include "game/Enemyship.h"
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
@@ -27,13 +29,9 @@
 
 namespace {
 
-// The one font file behind all three faces.
-constexpr const char* kFontName = "Arial";
-constexpr const char* kFontType = "ttf";
-// Face sizes in points at kFontResolutionDpi, i.e. pixels for the 2D text.
+// Face sizes in pixels of the 2D text.
 constexpr unsigned kFlatFaceSize = 64;
 constexpr unsigned kExtrudedFaceSize = 144;
-constexpr unsigned kFontResolutionDpi = 72;
 // Extrusion of the 3D letters, in the same units as the face size.
 constexpr float kExtrusionDepth = 30.0f;
 
@@ -70,74 +68,12 @@ std::unique_ptr<FTGLExtrdFont> font3d;   // the countdown and finishing text
 // The countdown runs once per process, whatever number of displays exist.
 HUDModel::CountdownState theCountdown = HUDModel::kCountdownStart;
 
-// What one frame shows of the race, read once at its start.
-struct Standing {
-    int16_t round;
-    int16_t placing;
-    bool hasPowerup;
-    WeaponType powerupType;
-    float fireSize;
-};
-
 void loadFonts()
 {
-    const std::optional<std::string> path = ResourceDirectory::pathForResource(kFontName, kFontType);
-    if (!path)
-        fatal("Error: failed to open font: there is no font named: %s.%s", kFontName, kFontType);
-    font = std::make_unique<FTGLTextureFont>(path->c_str());
-    fonto = std::make_unique<FTGLOutlineFont>(path->c_str());
-    font3d = std::make_unique<FTGLExtrdFont>(path->c_str());
-    if (font->Error() != 0 || fonto->Error() != 0 || font3d->Error() != 0)
-        fatal("Error: failed to open font %s: FreeType cannot read it", path->c_str());
-    if (!font3d->FaceSize(kExtrudedFaceSize, kFontResolutionDpi) ||
-        !font->FaceSize(kFlatFaceSize, kFontResolutionDpi) || !fonto->FaceSize(kFlatFaceSize, kFontResolutionDpi))
-        fatal("Error: failed to set size of the font %s", path->c_str());
-    font3d->Depth(kExtrusionDepth);
-    font3d->CharMap(FT_ENCODING_UNICODE);
-    font->CharMap(FT_ENCODING_UNICODE);
-    fonto->CharMap(FT_ENCODING_UNICODE);
-}
-
-Standing readStanding()
-{
-    Standing standing{0, 0, false, kRockets, 0.0f};
-    // Before the race world is assembled the display shows an empty standing.
-    if (ship) {
-        standing.round = ship->round();
-        standing.placing = ship->placing();
-        standing.hasPowerup = ship->hasPowerup();
-        standing.powerupType = ship->powerupType();
-    }
-    if (fire)
-        standing.fireSize = fire->size();
-    return standing;
-}
-
-// The text drawing works in layout pixels: an orthographic projection of
-// the given size (the window's at layout scale 1), no depth test, no lighting.
-void begin2D(float layoutWidth, float layoutHeight)
-{
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0.0, layoutWidth, 0.0, layoutHeight);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-}
-
-// Back to the camera's projection; the depth test stays off for the 3D text.
-void end2D()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glEnable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    const FontLoader fonts;
+    font = fonts.textureFace(kFlatFaceSize);
+    fonto = fonts.outlineFace(kFlatFaceSize);
+    font3d = fonts.extrudedFace(kExtrudedFaceSize, kExtrusionDepth);
 }
 
 void drawAt(const std::optional<std::string>& text, HUDModel::WindowPoint point)
@@ -205,6 +141,15 @@ void drawExtruded(const std::string& text, float z)
 
 }  // namespace
 
+// What one frame shows of the race, read once at its start.
+struct HUD::Standing {
+    int16_t round;
+    int16_t placing;
+    bool hasPowerup;
+    WeaponType powerupType;
+    float fireSize;
+};
+
 HUD::HUD() : countdown_{"GO!", "1", "2", "3"}
 {
     loadFonts();
@@ -238,22 +183,10 @@ void HUD::countRacers()
     enemyCount_ = int16_t(std::ptrdiff_t(enemies.size()) - disabled + 1);
 }
 
-// The 2D lines are laid out in a window 1/scale times the real one and
-// projected onto it; at scale 1 that is the window itself.
 void HUD::renderNode()
 {
     const Standing standing = readStanding();
-    const float layoutWidth = width / layoutScale_;
-    const float layoutHeight = height / layoutScale_;
-    begin2D(layoutWidth, layoutHeight);
-    drawLapTable(standing.round, layoutHeight);
-    drawPosition(standing.placing, layoutWidth, layoutHeight);
-    drawAt(HUDModel::speedText(standing.round, standing.fireSize), HUDModel::speedPoint(layoutWidth));
-    drawAt(HUDModel::powerupText(standing.hasPowerup, standing.powerupType), HUDModel::powerupPoint());
-    drawAt(HUDModel::fireHintText(standing.hasPowerup, fireHint_), HUDModel::fireHintPoint());
-    drawAt(HUDModel::frameRateText(globalPrefs.displayFPS, fps), HUDModel::frameRatePoint(layoutWidth, layoutHeight));
-    drawMessage(layoutWidth, layoutHeight);
-    end2D();
+    draw2D(standing);
     draw3D(standing.round);
 }
 
@@ -309,6 +242,38 @@ std::vector<double> HUD::lapTimes(std::size_t laps) const
 void HUD::restartCountdown()
 {
     theCountdown = HUDModel::kCountdownStart;
+}
+
+HUD::Standing HUD::readStanding()
+{
+    Standing standing{0, 0, false, kRockets, 0.0f};
+    // Before the race world is assembled the display shows an empty standing.
+    if (ship) {
+        standing.round = ship->round();
+        standing.placing = ship->placing();
+        standing.hasPowerup = ship->hasPowerup();
+        standing.powerupType = ship->powerupType();
+    }
+    if (fire)
+        standing.fireSize = fire->size();
+    return standing;
+}
+
+// The 2D lines are laid out in a window 1/scale times the real one and
+// projected onto it; at scale 1 that is the window itself. The depth test
+// stays off for the 3D text after them.
+void HUD::draw2D(const Standing& standing) const
+{
+    const float layoutWidth = width / layoutScale_;
+    const float layoutHeight = height / layoutScale_;
+    const OverlayProjection overlay(layoutWidth, layoutHeight, OverlayProjection::Style::kLetters);
+    drawLapTable(standing.round, layoutHeight);
+    drawPosition(standing.placing, layoutWidth, layoutHeight);
+    drawAt(HUDModel::speedText(standing.round, standing.fireSize), HUDModel::speedPoint(layoutWidth));
+    drawAt(HUDModel::powerupText(standing.hasPowerup, standing.powerupType), HUDModel::powerupPoint());
+    drawAt(HUDModel::fireHintText(standing.hasPowerup, fireHint_), HUDModel::fireHintPoint());
+    drawAt(HUDModel::frameRateText(globalPrefs.displayFPS, fps), HUDModel::frameRatePoint(layoutWidth, layoutHeight));
+    drawMessage(layoutWidth, layoutHeight);
 }
 
 void HUD::drawLapTable(int16_t round, float layoutHeight) const

@@ -64,6 +64,10 @@ public:
     static void restartCountdown();
 
 private:
+    struct Standing;
+
+    static Standing readStanding();
+    void draw2D(const Standing& standing) const;
     void drawLapTable(int16_t round, float layoutHeight) const;
     void drawPosition(int16_t placing, float layoutWidth, float layoutHeight) const;
     // Not const: a countdown frame advances the process-wide countdown.
