@@ -8,21 +8,16 @@
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
 #include "platform/DrawnTexts.h"
-#include "platform/Fatal.h"
 #include "platform/GLEntryPoints.h"
 #include "platform/MessageSlot.h"
 #include "platform/Preferences.h"
-#include "platform/ResourceDirectory.h"
 #include "platform/SoundPlayer.h"
 
 #include <FTGL/ftgl.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdarg>
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
