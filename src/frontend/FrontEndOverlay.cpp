@@ -1,13 +1,13 @@
 #include "frontend/FrontEndOverlay.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/FontLoader.h"
 #include "engine/Octree.h"
+#include "engine/OverlayProjection.h"
 #include "engine/ResourceLoaders.h"
 #include "game/Simulation.h"
 #include "platform/DrawnTexts.h"
-#include "platform/Fatal.h"
 #include "platform/Formatted.h"
-#include "platform/ResourceDirectory.h"
 
 #include <FTGL/ftgl.h>
 #include <GL/glu.h>
@@ -23,7 +23,6 @@ constexpr float kDesignHeight = 768.0f;
 constexpr unsigned kLargeFace = 96;
 constexpr unsigned kMediumFace = 44;
 constexpr unsigned kSmallFace = 26;
-constexpr unsigned kFontResolutionDpi = 72;
 
 // How much of the race behind shows through the veil.
 constexpr float kVeilAlpha = 0.6f;
@@ -110,19 +109,11 @@ std::string screenHint(FrontEndMenu::Screen screen, const FrontEndFacts& facts)
 
 FrontEndOverlay::FrontEndOverlay(int windowWidth, int windowHeight) : width_(windowWidth), height_(windowHeight)
 {
-    const auto path = ResourceDirectory::pathForResource("Arial", "ttf");
-    if (!path)
-        fatal("Error: failed to open font: there is no font named: Arial.ttf");
+    const FontLoader fonts;
     const auto scaled = [this](unsigned face) { return std::max(1u, unsigned(float(face) * unit())); };
-    large_ = std::make_unique<FTTextureFont>(path->c_str());
-    medium_ = std::make_unique<FTTextureFont>(path->c_str());
-    small_ = std::make_unique<FTTextureFont>(path->c_str());
-    for (auto [font, face] : {std::pair{large_.get(), kLargeFace}, std::pair{medium_.get(), kMediumFace},
-                              std::pair{small_.get(), kSmallFace}}) {
-        if (font->Error() || !font->FaceSize(scaled(face), kFontResolutionDpi))
-            fatal("Error: failed to open font: %s", path->c_str());
-        font->CharMap(ft_encoding_unicode);
-    }
+    large_ = fonts.textureFace(scaled(kLargeFace));
+    medium_ = fonts.textureFace(scaled(kMediumFace));
+    small_ = fonts.textureFace(scaled(kSmallFace));
     for (int track = 0; track < FrontEndMenu::kTracks; ++track)
         maps_[std::size_t(track)] = LoadTextureResource(std::string(Simulation::trackName(track)) + "_map", "png",
                                                         GL_LINEAR, GL_LINEAR, GL_FALSE, 1.0f);
@@ -142,7 +133,16 @@ void FrontEndOverlay::draw(const FrontEndMenu& menu, const FrontEndFacts& facts,
         drawReplayLines(facts.replayLines);
         return;
     }
-    begin2D();
+    drawScreen(menu, facts);
+    if (screen == FrontEndMenu::Screen::kShipChoice)
+        drawShipOnPlinth(menu.ship(), seconds);
+}
+
+// Everything but the ship's own view, over the veil.
+void FrontEndOverlay::drawScreen(const FrontEndMenu& menu, const FrontEndFacts& facts) const
+{
+    const FrontEndMenu::Screen screen = menu.screen();
+    const OverlayProjection overlay(float(width_), float(height_), OverlayProjection::Style::kTranslucent);
     dim();
     switch (screen) {
     case FrontEndMenu::Screen::kTitle:
@@ -178,38 +178,6 @@ void FrontEndOverlay::draw(const FrontEndMenu& menu, const FrontEndFacts& facts,
     // the hint's place.
     const bool optionWord = screen == FrontEndMenu::Screen::kOptions && !facts.optionMessage.empty();
     drawHint(optionWord ? facts.optionMessage : screenHint(screen, facts));
-    end2D();
-    if (screen == FrontEndMenu::Screen::kShipChoice)
-        drawShipOnPlinth(menu.ship(), seconds);
-}
-
-// Window pixels, origin at the bottom left, over everything drawn so far.
-void FrontEndOverlay::begin2D() const
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0.0, width_, 0.0, height_);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}
-
-void FrontEndOverlay::end2D() const
-{
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
 }
 
 void FrontEndOverlay::dim() const
@@ -360,14 +328,13 @@ void FrontEndOverlay::drawReplayLines(const std::vector<std::string>& lines) con
 {
     if (lines.empty())
         return;
-    begin2D();
+    const OverlayProjection overlay(float(width_), float(height_), OverlayProjection::Style::kTranslucent);
     float baseline = height_ - kReplayFirstBelowTop * unit();
     drawCentred(lines.front(), Size::kMedium, width_ / 2.0f, baseline, kTitleColour);
     for (std::size_t k = 1; k < lines.size(); ++k) {
         baseline -= kReplayRowSpacing * unit();
         drawCentred(lines[k], Size::kSmall, width_ / 2.0f, baseline, kPlain);
     }
-    end2D();
 }
 
 void FrontEndOverlay::drawCentred(const std::string& text, Size size, float centreX, float y, Colour colour) const

@@ -72,8 +72,7 @@ private:
     // Which of a text's ends, or its middle, stands at the x it is drawn at.
     enum class Align { kLeft, kCentre, kRight };
 
-    void begin2D() const;
-    void end2D() const;
+    void drawScreen(const FrontEndMenu& menu, const FrontEndFacts& facts) const;
     void dim() const;
     void drawTitle(const FrontEndMenu& menu) const;
     void drawTrackChoice(const FrontEndMenu& menu, const FrontEndFacts& facts) const;

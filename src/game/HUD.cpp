@@ -1,66 +1,37 @@
 #include "game/HUD.h"
 
-#include "platform/Formatted.h"
-
 #include "effects/FireParticlesystem.h"
 #include "engine/EngineGlobals.h"
+#include "engine/FontLoader.h"
+#include "engine/OverlayProjection.h"
 #include "game/Enemyship.h"
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
 #include "platform/DrawnTexts.h"
-#include "platform/Fatal.h"
 #include "platform/GLEntryPoints.h"
 #include "platform/MessageSlot.h"
 #include "platform/Preferences.h"
-#include "platform/ResourceDirectory.h"
 #include "platform/SoundPlayer.h"
 
 #include <FTGL/ftgl.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdarg>
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace {
 
-// The one font file behind all three faces.
-constexpr const char* kFontName = "Arial";
-constexpr const char* kFontType = "ttf";
-// Face sizes in points at kFontResolutionDpi, i.e. pixels for the 2D text.
+// Face sizes in pixels of the 2D text.
 constexpr unsigned kFlatFaceSize = 64;
 constexpr unsigned kExtrudedFaceSize = 144;
-constexpr unsigned kFontResolutionDpi = 72;
 // Extrusion of the 3D letters, in the same units as the face size.
 constexpr float kExtrusionDepth = 30.0f;
 
 // The slot's first text; posted in the distant past, so it never shows.
 constexpr const char* kInitialMessage = "MUAHHAHAA";
-// How long a posted message stays on screen, wall-clock seconds.
-constexpr double kMessageLifetimeSeconds = 1.0;
-
-// Layout in window pixels, measured from the window's edges.
-constexpr float kLeftMargin = 20.0f;
-constexpr float kBottomMargin = 20.0f;
-constexpr float kTopLineBelowTop = 70.0f;  // header, position and frame rate
-constexpr float kLapRowsBelowTop[] = {kTopLineBelowTop, 140.0f, 200.0f, 260.0f};
-constexpr float kPositionLeftOfRight = 310.0f;
-constexpr float kSpeedLeftOfRight = 370.0f;
-constexpr float kFrameRateLeftOfCentre = 100.0f;
-// The fire key's hint stands a lap table's line above the power-up line.
-constexpr float kFireHintAbovePowerup = 70.0f;
-
-// Display speed per unit of exhaust size; the exhaust grows with the ship's
-// horizontal speed, so this turns world units per tick into the shown number.
-constexpr double kSpeedPerFireSize = 45.0;
-
-constexpr int kLaps = 3;
-// The ship's `round` once all laps are done.
 
 // The longest texts the readable layout makes room for: three-digit speeds,
 // frame rates and lap seconds, and the most racers a race has (eight
@@ -72,13 +43,8 @@ constexpr int16_t kMostRacers = 9;
 // The race's own messages (the wrong way, an enemy eliminated): capitals and
 // descenders, as tall and as deep as a message gets.
 constexpr const char* kSampleMessages[] = {"Wrong Way!", "Eliminated Enemy!"};
-// Below this the texts are unreadable anyway; a window too small for any
-// scale to separate its texts keeps it.
-constexpr float kSmallestLayoutScale = 1.0f / 16.0f;
 
-// Countdown depths in eye-space world units (negative: in front of the viewer).
-constexpr int kCountdownRecedePerStep = 7;
-constexpr int kCountdownDeepest = -500;  // at or past this the next entry starts
+// The finishing line's eye-space depth, world units (negative: in front of the viewer).
 constexpr float kFinishDepth = -1000.0f;
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
@@ -89,18 +55,6 @@ constexpr GLbyte kExtrudedRed = 75;  // the shaded 3D text, a dull yellow
 constexpr GLbyte kExtrudedGreen = 75;
 constexpr GLbyte kExtrudedBlue = 45;
 
-// The power-up lines, indexed by weapon type.
-constexpr const char* kPowerupTexts[] = {
-    "ROCKETS available!",         // kRockets
-    "MINES available!",           // kMines
-    "MISSILES available!",        // kMissile
-    "THUNDER BOMB available!",    // kThunderBomb
-    "QUAKE DISRUPTOR available!", // kQuakeDisruptor
-    "PLASMA BOLT available!",     // kPlasmaBolt
-    "SPEEDUP available!",         // kSpeedup
-};
-constexpr int kPowerupTypes = int(sizeof kPowerupTexts / sizeof kPowerupTexts[0]);
-
 // The module's fonts, replaced by every display that is built.
 std::unique_ptr<FTGLTextureFont> font;   // the face of 2D text
 std::unique_ptr<FTGLOutlineFont> fonto;  // the black outline of 2D text
@@ -109,90 +63,12 @@ std::unique_ptr<FTGLExtrdFont> font3d;   // the countdown and finishing text
 // The countdown runs once per process, whatever number of displays exist.
 HUDModel::CountdownState theCountdown = HUDModel::kCountdownStart;
 
-// What one frame shows of the race, read once at its start.
-struct Standing {
-    int16_t round;
-    int16_t placing;
-    bool hasPowerup;
-    WeaponType powerupType;
-    float fireSize;
-};
-
-// The sound that announces the entry after `index`: "3" hands over to "2"
-// with "two", and so on; "GO!" is the last and hands over to nothing.
-const char* announcementAfter(int index)
-{
-    switch (index) {
-    case 3:
-        return "two";
-    case 2:
-        return "one";
-    case 1:
-        return "go";
-    default:
-        return nullptr;
-    }
-}
-
 void loadFonts()
 {
-    const std::optional<std::string> path = ResourceDirectory::pathForResource(kFontName, kFontType);
-    if (!path)
-        fatal("Error: failed to open font: there is no font named: %s.%s", kFontName, kFontType);
-    font = std::make_unique<FTGLTextureFont>(path->c_str());
-    fonto = std::make_unique<FTGLOutlineFont>(path->c_str());
-    font3d = std::make_unique<FTGLExtrdFont>(path->c_str());
-    if (font->Error() != 0 || fonto->Error() != 0 || font3d->Error() != 0)
-        fatal("Error: failed to open font %s: FreeType cannot read it", path->c_str());
-    if (!font3d->FaceSize(kExtrudedFaceSize, kFontResolutionDpi) ||
-        !font->FaceSize(kFlatFaceSize, kFontResolutionDpi) || !fonto->FaceSize(kFlatFaceSize, kFontResolutionDpi))
-        fatal("Error: failed to set size of the font %s", path->c_str());
-    font3d->Depth(kExtrusionDepth);
-    font3d->CharMap(FT_ENCODING_UNICODE);
-    font->CharMap(FT_ENCODING_UNICODE);
-    fonto->CharMap(FT_ENCODING_UNICODE);
-}
-
-Standing readStanding()
-{
-    Standing standing{0, 0, false, kRockets, 0.0f};
-    // Before the race world is assembled the display shows an empty standing.
-    if (ship) {
-        standing.round = ship->round();
-        standing.placing = ship->placing();
-        standing.hasPowerup = ship->hasPowerup();
-        standing.powerupType = ship->powerupType();
-    }
-    if (fire)
-        standing.fireSize = fire->size();
-    return standing;
-}
-
-// The text drawing works in layout pixels: an orthographic projection of
-// the given size (the window's at layout scale 1), no depth test, no lighting.
-void begin2D(float layoutWidth, float layoutHeight)
-{
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0.0, layoutWidth, 0.0, layoutHeight);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-}
-
-// Back to the camera's projection; the depth test stays off for the 3D text.
-void end2D()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glEnable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    const FontLoader fonts;
+    font = fonts.textureFace(kFlatFaceSize);
+    fonto = fonts.outlineFace(kFlatFaceSize);
+    font3d = fonts.extrudedFace(kExtrudedFaceSize, kExtrusionDepth);
 }
 
 void drawAt(const std::optional<std::string>& text, HUDModel::WindowPoint point)
@@ -247,23 +123,6 @@ FinishReach finishReach(float fovDegrees)
     return {float(ury / 2.0 / viewHeight), float((ury / 2.0 - lly) / viewHeight)};
 }
 
-// The separation a + b·s of two edges less the clearance (window pixels at
-// layout scale s): the largest s in (0, 1] at which it is not negative, or 0
-// for none.
-float largestScaleClearing(float a, float b)
-{
-    if (b < 0.0f)
-        return std::min(1.0f, std::max(0.0f, a / -b));
-    return a + b >= 0.0f ? 1.0f : 0.0f;
-}
-
-// The four ways two boxes can be apart (left of, right of, below, above),
-// each the distance from one's edge to the other's.
-std::array<float, 4> separations(const HUDModel::LayoutBox& a, const HUDModel::LayoutBox& b)
-{
-    return {b.left - a.right, a.left - b.right, b.bottom - a.top, a.bottom - b.top};
-}
-
 // Centres `text` on the view axis at eye-space depth `z` and draws it extruded.
 void drawExtruded(const std::string& text, float z)
 {
@@ -277,216 +136,14 @@ void drawExtruded(const std::string& text, float z)
 
 }  // namespace
 
-namespace HUDModel {
-
-uint16_t windowCoordinate(float coordinate)
-{
-    return static_cast<uint16_t>(static_cast<int32_t>(coordinate));
-}
-
-WindowPoint windowPoint(float x, float y)
-{
-    return {windowCoordinate(x), windowCoordinate(y)};
-}
-
-WindowPoint lapTablePoint(int row, float windowHeight)
-{
-    return windowPoint(kLeftMargin, windowHeight - kLapRowsBelowTop[row]);
-}
-
-WindowPoint positionPoint(float windowWidth, float windowHeight)
-{
-    return windowPoint(windowWidth - kPositionLeftOfRight, windowHeight - kTopLineBelowTop);
-}
-
-WindowPoint speedPoint(float windowWidth)
-{
-    return windowPoint(windowWidth - kSpeedLeftOfRight, kBottomMargin);
-}
-
-WindowPoint powerupPoint()
-{
-    return windowPoint(kLeftMargin, kBottomMargin);
-}
-
-WindowPoint fireHintPoint()
-{
-    return windowPoint(kLeftMargin, kBottomMargin + kFireHintAbovePowerup);
-}
-
-WindowPoint frameRatePoint(float windowWidth, float windowHeight)
-{
-    return windowPoint(windowWidth / 2.0f - kFrameRateLeftOfCentre, windowHeight - kTopLineBelowTop);
-}
-
-WindowPoint messagePoint(float windowWidth, float windowHeight, float textWidth, float textHeight)
-{
-    return windowPoint(windowWidth / 2.0f - textWidth / 2.0f, windowHeight / 2.0f - textHeight / 2.0f);
-}
-
-TextExtent centredMessageExtent(const TextExtent& ink)
-{
-    const float anchorX = -(ink.right - ink.left) / 2.0f;
-    const float anchorY = -(ink.top - ink.bottom) / 2.0f;
-    return {anchorX + ink.left, anchorY + ink.bottom, anchorX + ink.right, anchorY + ink.top};
-}
-
-TextExtent unite(const TextExtent& a, const TextExtent& b)
-{
-    return {std::min(a.left, b.left), std::min(a.bottom, b.bottom), std::max(a.right, b.right),
-            std::max(a.top, b.top)};
-}
-
-// Every edge is the window's reference line plus layout pixels times `scale`:
-// a text anchored at layout x = W' − 310 lies at window x = W − 310·scale.
-std::vector<LayoutBox> layoutBoxes(float windowWidth, float windowHeight, float scale, const LayoutExtents& e)
-{
-    const float s = scale;
-    const float w = windowWidth, h = windowHeight;
-    const TextExtent lapColumn = unite(e.lapHeader, e.lapRow);
-    const float lowestRow = kLapRowsBelowTop[kLaps];
-    return {
-        {"lap table", s * (kLeftMargin + lapColumn.left), h - s * (lowestRow - e.lapRow.bottom),
-         s * (kLeftMargin + lapColumn.right), h - s * (kTopLineBelowTop - e.lapHeader.top)},
-        {"position", w - s * (kPositionLeftOfRight - e.position.left), h - s * (kTopLineBelowTop - e.position.bottom),
-         w - s * (kPositionLeftOfRight - e.position.right), h - s * (kTopLineBelowTop - e.position.top)},
-        {"frame rate", w / 2.0f - s * (kFrameRateLeftOfCentre - e.frameRate.left),
-         h - s * (kTopLineBelowTop - e.frameRate.bottom), w / 2.0f - s * (kFrameRateLeftOfCentre - e.frameRate.right),
-         h - s * (kTopLineBelowTop - e.frameRate.top)},
-        {"speed", w - s * (kSpeedLeftOfRight - e.speed.left), s * (kBottomMargin + e.speed.bottom),
-         w - s * (kSpeedLeftOfRight - e.speed.right), s * (kBottomMargin + e.speed.top)},
-        {"power-up", s * (kLeftMargin + e.powerup.left), s * (kBottomMargin + e.powerup.bottom),
-         s * (kLeftMargin + e.powerup.right), s * (kBottomMargin + e.powerup.top)},
-        {"message", 0.0f, h / 2.0f + s * e.message.bottom, w, h / 2.0f + s * e.message.top},
-        {"finishing line", 0.0f, h * (0.5f - e.finishBelow), w, h * (0.5f + e.finishAbove)},
-    };
-}
-
-float layoutClearance(float scale)
-{
-    return kLayoutClearanceWindowPixels + kLayoutClearanceLayoutPixels * scale;
-}
-
-bool mustBeClear(const LayoutBox& a, const LayoutBox& b)
-{
-    const auto is = [](const LayoutBox& box, const char* name) { return std::string(box.name) == name; };
-    const bool bothCentred = (is(a, "message") && is(b, "finishing line")) || (is(a, "finishing line") && is(b, "message"));
-    return !bothCentred;
-}
-
-// Each separation and the clearance are affine in the scale, so the boxes at
-// scales 0 and 1 give them exactly; a pair is clear at the best of its four
-// separations.
-float readableLayoutScale(float windowWidth, float windowHeight, const LayoutExtents& extents)
-{
-    const std::vector<LayoutBox> atZero = layoutBoxes(windowWidth, windowHeight, 0.0f, extents);
-    const std::vector<LayoutBox> atOne = layoutBoxes(windowWidth, windowHeight, 1.0f, extents);
-    float scale = 1.0f;
-    for (std::size_t i = 0; i < atOne.size(); ++i) {
-        for (std::size_t j = i + 1; j < atOne.size(); ++j) {
-            if (!mustBeClear(atOne[i], atOne[j]))
-                continue;
-            const std::array<float, 4> a = separations(atZero[i], atZero[j]);
-            const std::array<float, 4> one = separations(atOne[i], atOne[j]);
-            float pairScale = 0.0f;
-            for (std::size_t k = 0; k < a.size(); ++k)
-                pairScale = std::max(pairScale, largestScaleClearing(a[k] - layoutClearance(0.0f),
-                                                                     one[k] - a[k] - kLayoutClearanceLayoutPixels));
-            scale = std::min(scale, pairScale);
-        }
-    }
-    return std::max(scale, kSmallestLayoutScale);
-}
-
-std::string lapHeaderText()
-{
-    return "Laps:";
-}
-
-std::string lapText(int lap, int16_t round, const std::vector<WallTime>& dateArray, WallTime now)
-{
-    const std::size_t start = std::size_t(lap - 1);
-    const std::size_t end = std::size_t(lap);
-    if (round == lap && start < dateArray.size())
-        return formatted("%d: %.1f", lap, WallClock::interval(dateArray[start], now));
-    if (round > lap && end < dateArray.size())
-        return formatted("%d: %.1f", lap, WallClock::interval(dateArray[start], dateArray[end]));
-    return formatted("%d:", lap);
-}
-
-std::string positionText(int16_t placing, int16_t enemyCount)
-{
-    return formatted("Pos %i of %i", placing, enemyCount);
-}
-
-std::optional<std::string> speedText(int16_t round, float fireSize)
-{
-    if (round <= 0)
-        return std::nullopt;
-    return formatted("Speed: %4.1f", fireSize * kSpeedPerFireSize);
-}
-
-std::optional<std::string> powerupText(bool hasPowerup, WeaponType type)
-{
-    if (!hasPowerup || type < 0 || type >= kPowerupTypes)
-        return std::nullopt;
-    return std::string(kPowerupTexts[type]);
-}
-
-std::optional<std::string> fireHintText(bool hasPowerup, const std::string& fireHint)
-{
-    if (!hasPowerup || fireHint.empty())
-        return std::nullopt;
-    return fireHint;
-}
-
-std::optional<std::string> frameRateText(bool displayFPS, float fps)
-{
-    if (!displayFPS)
-        return std::nullopt;
-    return formatted("FPS: %.1f", fps);
-}
-
-std::optional<std::string> messageText(const MessageSlot* slot, WallTime now)
-{
-    if (!slot || !(WallClock::interval(slot->postedAt, now) < kMessageLifetimeSeconds))
-        return std::nullopt;
-    return slot->text;
-}
-
-std::string finishText(int16_t endsieg)
-{
-    return formatted("Finished at Pos. %i!", endsieg);
-}
-
-const char* stepCountdown(CountdownState& state)
-{
-    state.steps += 1;
-    state.blah -= kCountdownRecedePerStep;
-    if (state.blah > kCountdownDeepest)
-        return nullptr;
-    const char* sound = announcementAfter(state.index);
-    state.index -= 1;
-    state.blah = kCountdownStart.blah;
-    return sound;
-}
-
-int countdownStepShownAt(int32_t tick)
-{
-    return std::max(tick - 1, 0);
-}
-
-std::vector<const char*> advanceCountdownTo(CountdownState& state, int step)
-{
-    std::vector<const char*> sounds;
-    while (state.index >= 0 && state.steps < step) {
-        if (const char* sound = stepCountdown(state))
-            sounds.push_back(sound);
-    }
-    return sounds;
-}
-
-}  // namespace HUDModel
+// What one frame shows of the race, read once at its start.
+struct HUD::Standing {
+    int16_t round;
+    int16_t placing;
+    bool hasPowerup;
+    WeaponType powerupType;
+    float fireSize;
+};
 
 HUD::HUD() : countdown_{"GO!", "1", "2", "3"}
 {
@@ -521,28 +178,16 @@ void HUD::countRacers()
     enemyCount_ = int16_t(std::ptrdiff_t(enemies.size()) - disabled + 1);
 }
 
-// The 2D lines are laid out in a window 1/scale times the real one and
-// projected onto it; at scale 1 that is the window itself.
 void HUD::renderNode()
 {
     const Standing standing = readStanding();
-    const float layoutWidth = width / layoutScale_;
-    const float layoutHeight = height / layoutScale_;
-    begin2D(layoutWidth, layoutHeight);
-    drawLapTable(standing.round, layoutHeight);
-    drawPosition(standing.placing, layoutWidth, layoutHeight);
-    drawAt(HUDModel::speedText(standing.round, standing.fireSize), HUDModel::speedPoint(layoutWidth));
-    drawAt(HUDModel::powerupText(standing.hasPowerup, standing.powerupType), HUDModel::powerupPoint());
-    drawAt(HUDModel::fireHintText(standing.hasPowerup, fireHint_), HUDModel::fireHintPoint());
-    drawAt(HUDModel::frameRateText(globalPrefs.displayFPS, fps), HUDModel::frameRatePoint(layoutWidth, layoutHeight));
-    drawMessage(layoutWidth, layoutHeight);
-    end2D();
+    draw2D(standing);
     draw3D(standing.round);
 }
 
 void HUD::setLayoutScale(float scale)
 {
-    layoutScale_ = std::clamp(scale, kSmallestLayoutScale, 1.0f);
+    layoutScale_ = std::clamp(scale, HUDModel::kSmallestLayoutScale, 1.0f);
 }
 
 HUDModel::LayoutExtents HUD::layoutExtents(float fovDegrees) const
@@ -551,20 +196,20 @@ HUDModel::LayoutExtents HUD::layoutExtents(float fovDegrees) const
     e.lapHeader = flatExtent(HUDModel::lapHeaderText());
     // Every lap finished, each as long as the longest.
     std::vector<WallTime> slowestLaps;
-    for (int lap = 0; lap <= kLaps; ++lap)
+    for (int lap = 0; lap <= HUDModel::kLaps; ++lap)
         slowestLaps.push_back(WallTime{lap * kLongestLapSeconds});
     std::vector<std::string> lapRows;
-    for (int lap = 1; lap <= kLaps; ++lap)
-        lapRows.push_back(HUDModel::lapText(lap, kLaps + 1, slowestLaps, slowestLaps.back()));
+    for (int lap = 1; lap <= HUDModel::kLaps; ++lap)
+        lapRows.push_back(HUDModel::lapText(lap, HUDModel::kLaps + 1, slowestLaps, slowestLaps.back()));
     e.lapRow = flatExtentOfAll(lapRows);
     e.position = flatExtent(HUDModel::positionText(kMostRacers, kMostRacers));
     e.frameRate = flatExtent(*HUDModel::frameRateText(true, kLongestFrameRate));
-    e.speed = flatExtent(*HUDModel::speedText(1, float(kLongestSpeed / kSpeedPerFireSize)));
-    e.powerup = flatExtentOfAll(kPowerupTexts);
+    e.speed = flatExtent(*HUDModel::speedText(1, float(kLongestSpeed / HUDModel::kSpeedPerFireSize)));
+    e.powerup = flatExtentOfAll(HUDModel::powerupTexts());
     if (!fireHint_.empty()) {
         HUDModel::TextExtent hint = flatExtent(fireHint_);
-        hint.bottom += kFireHintAbovePowerup;
-        hint.top += kFireHintAbovePowerup;
+        hint.bottom += HUDModel::kFireHintAbovePowerup;
+        hint.top += HUDModel::kFireHintAbovePowerup;
         e.powerup = HUDModel::unite(e.powerup, hint);
     }
     e.message = HUDModel::centredMessageExtent(flatExtent(kSampleMessages[0]));
@@ -594,11 +239,43 @@ void HUD::restartCountdown()
     theCountdown = HUDModel::kCountdownStart;
 }
 
+HUD::Standing HUD::readStanding()
+{
+    Standing standing{0, 0, false, kRockets, 0.0f};
+    // Before the race world is assembled the display shows an empty standing.
+    if (ship) {
+        standing.round = ship->round();
+        standing.placing = ship->placing();
+        standing.hasPowerup = ship->hasPowerup();
+        standing.powerupType = ship->powerupType();
+    }
+    if (fire)
+        standing.fireSize = fire->size();
+    return standing;
+}
+
+// The 2D lines are laid out in a window 1/scale times the real one and
+// projected onto it; at scale 1 that is the window itself. The depth test
+// stays off for the 3D text after them.
+void HUD::draw2D(const Standing& standing) const
+{
+    const float layoutWidth = width / layoutScale_;
+    const float layoutHeight = height / layoutScale_;
+    const OverlayProjection overlay(layoutWidth, layoutHeight, OverlayProjection::Style::kLetters);
+    drawLapTable(standing.round, layoutHeight);
+    drawPosition(standing.placing, layoutWidth, layoutHeight);
+    drawAt(HUDModel::speedText(standing.round, standing.fireSize), HUDModel::speedPoint(layoutWidth));
+    drawAt(HUDModel::powerupText(standing.hasPowerup, standing.powerupType), HUDModel::powerupPoint());
+    drawAt(HUDModel::fireHintText(standing.hasPowerup, fireHint_), HUDModel::fireHintPoint());
+    drawAt(HUDModel::frameRateText(globalPrefs.displayFPS, fps), HUDModel::frameRatePoint(layoutWidth, layoutHeight));
+    drawMessage(layoutWidth, layoutHeight);
+}
+
 void HUD::drawLapTable(int16_t round, float layoutHeight) const
 {
     drawAt(HUDModel::lapHeaderText(), HUDModel::lapTablePoint(0, layoutHeight));
     const WallTime now = WallClock::now();
-    for (int lap = 1; lap <= kLaps; ++lap)
+    for (int lap = 1; lap <= HUDModel::kLaps; ++lap)
         drawAt(HUDModel::lapText(lap, round, dateArray_, now), HUDModel::lapTablePoint(lap, layoutHeight));
 }
 

@@ -10,6 +10,7 @@
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponGlobals.h"
+#include "game/WeaponTable.h"
 #include "input/Keyboard.h"
 #include "math/glm.h"
 #include "platform/Log.h"
@@ -160,7 +161,7 @@ void Playership::firePowerup()
     hasPowerup_ = false;
     ++raceTally.powerupsFired;
     // Only a test sets a type outside the table; no bonus box hands one out.
-    if (powerupType_ < 0 || powerupType_ >= kWeaponTypeCount)
+    if (!WeaponTable::find(powerupType_))
         return;
     WeaponTally& tally = raceTally.weapon(powerupType_);
     ++tally.fired;
@@ -395,7 +396,8 @@ void Playership::takeBonusBoxes()
         SoundPlayer::play("bonus");
         box->setEnabled(false);
         ++raceTally.powerupsTaken;
-        powerupType_ = WeaponType(raceRandom.intBetween(kMissile, kSpeedup));
+        powerupType_ =
+            WeaponType(raceRandom.intBetween(WeaponTable::firstFromBonusBox(), WeaponTable::lastFromBonusBox()));
         hasPowerup_ = true;
     }
 }

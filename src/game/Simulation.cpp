@@ -19,7 +19,7 @@
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponGlobals.h"
-#include "game/WeaponType.h"
+#include "game/WeaponTable.h"
 #include "math/StateHash.h"
 #include "platform/Color.h"
 #include "platform/JsonObject.h"
@@ -163,21 +163,6 @@ constexpr Vector3D kSunPosition = {0.0f, 7000.0f, 0.0f};
 constexpr int16_t kShipShadowMapSize = 512;
 constexpr int16_t kWorldShadowMapSize = 2048;
 
-// The power-ups a bonus box hands out, as the run report names them and
-// what it calls their effect on a computer ship; null for one that hits none.
-struct ReportedWeapon {
-    WeaponType type;
-    const char* name;
-    const char* hitsKey;
-};
-constexpr std::array<ReportedWeapon, 5> kReportedWeapons = {{
-    {kMissile, "missile", "hits"},
-    {kThunderBomb, "thunder_bomb", "hits"},
-    {kQuakeDisruptor, "quake_disruptor", "hits"},
-    {kPlasmaBolt, "plasma_bolt", "eliminations"},
-    {kSpeedup, "speedup", nullptr},
-}};
-
 std::vector<double> asNumbers(const std::vector<int32_t>& ticks)
 {
     return std::vector<double>(ticks.begin(), ticks.end());
@@ -187,13 +172,15 @@ std::vector<double> asNumbers(const std::vector<int32_t>& ticks)
 JsonObject weaponsReport()
 {
     JsonObject weapons;
-    for (const ReportedWeapon& reported : kReportedWeapons) {
-        const WeaponTally& tally = raceTally.weapon(reported.type);
+    for (const WeaponFacts& weapon : WeaponTable::kRows) {
+        if (!weapon.reportName)
+            continue;
+        const WeaponTally& tally = raceTally.weapon(weapon.type);
         JsonObject entry;
         entry.addInteger("fired", tally.fired).addNumbers("fired_ticks", asNumbers(tally.firedTicks));
-        if (reported.hitsKey)
-            entry.addInteger(reported.hitsKey, tally.hits).addNumbers("hit_ticks", asNumbers(tally.hitTicks));
-        weapons.addObject(reported.name, entry);
+        if (const char* hitsKey = WeaponTable::hitReportKey(weapon.hit))
+            entry.addInteger(hitsKey, tally.hits).addNumbers("hit_ticks", asNumbers(tally.hitTicks));
+        weapons.addObject(weapon.reportName, entry);
     }
     return weapons;
 }

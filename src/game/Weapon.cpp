@@ -10,6 +10,7 @@
 #include "game/RaceGlobals.h"
 #include "game/Track.h"
 #include "game/WeaponGlobals.h"
+#include "game/WeaponTable.h"
 #include "math/glm.h"
 #include "platform/MessageSlot.h"
 #include "platform/ResourceDirectory.h"
@@ -284,7 +285,7 @@ void Weapon::updateFlight()
         const Vector3D e = enemy->position();
         if (!(std::fabs(e.x - at.x) < kHitReach && std::fabs(e.z - at.z) < kHitReach))
             continue;
-        if (type_ == kPlasmaBolt) {
+        if (WeaponTable::find(type_)->hit == WeaponHit::kElimination) {
             // A later bolt can pass through a ship already out; count it once.
             if (enemy->enabled()) {
                 ++raceTally.shipsEliminated;

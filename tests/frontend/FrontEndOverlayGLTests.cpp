@@ -9,6 +9,8 @@
 #include "platform/GLEntryPoints.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/Screenshot.h"
+#include "support/TempResourceDirectory.h"
+#include "support/UnusableFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 
 namespace {
 
+constexpr int kFatalExitStatus = 1;
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
 // The highlight colour as read back, within rounding.
@@ -106,6 +109,19 @@ protected:
     std::unique_ptr<FrontEndOverlay> overlay_;
     std::string previousDirectory_;
 };
+
+// The screens' font is opened as the race's display opens it, and fails in
+// the same words.
+TEST_F(FrontEndOverlayGLTest, UnusableFontIsFatal)
+{
+    const TempResourceDirectory resources;
+    for (const UnusableFonts::Case& c : UnusableFonts::cases()) {
+        UnusableFonts::install(c, resources);
+        EXPECT_EXIT(FrontEndOverlay(kWindowWidth, kWindowHeight), ::testing::ExitedWithCode(kFatalExitStatus),
+                    c.message)
+            << c.name;
+    }
+}
 
 // Each menu's highlighted line steps down the window as the choice moves down.
 TEST_F(FrontEndOverlayGLTest, TheChosenLineIsHighlightedOnTheTitlePauseAndOptionsMenus)

@@ -22,6 +22,7 @@
 #include "support/PixelBoxes.h"
 #include "support/PngFixtures.h"
 #include "support/TempResourceDirectory.h"
+#include "support/UnusableFonts.h"
 
 #include <FTGL/ftgl.h>
 #include <SDL_mixer.h>
@@ -203,32 +204,6 @@ TriangleMesh triangle()
     return mesh;
 }
 
-// A tiny bitmap-only font: FreeType opens it but has no 144-point face for it.
-constexpr const char* kBitmapFont =
-    "STARTFONT 2.1\n"
-    "FONT -test-fixed-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
-    "SIZE 8 75 75\n"
-    "FONTBOUNDINGBOX 8 8 0 0\n"
-    "STARTPROPERTIES 2\n"
-    "FONT_ASCENT 8\n"
-    "FONT_DESCENT 0\n"
-    "ENDPROPERTIES\n"
-    "CHARS 1\n"
-    "STARTCHAR A\n"
-    "ENCODING 65\n"
-    "SWIDTH 500 0\n"
-    "DWIDTH 8 0\n"
-    "BBX 8 8 0 0\n"
-    "BITMAP\n"
-    "18\n24\n42\n42\n7E\n42\n42\n42\n"
-    "ENDCHAR\n"
-    "ENDFONT\n";
-
-std::vector<uint8_t> bytesOf(const std::string& text)
-{
-    return {text.begin(), text.end()};
-}
-
 // ------------------------------------------------------------ fixture
 
 class HUDGLTest : public ::testing::Test {
@@ -343,23 +318,8 @@ TEST_F(HUDGLTest, CreatesTheMessageSlotWithAnOldText)
 
 TEST_F(HUDGLTest, UnusableFontIsFatal)
 {
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> arial;  // empty: no Arial.ttf at all
-        const char* message;
-    };
-    // The dying child has a resource directory of its own: any directory
-    // before the file's name will do.
-    const Case cases[] = {
-        {"missing font", {}, "^Error: failed to open font: there is no font named: Arial\\.ttf$"},
-        {"not a font", bytesOf("not a font at all"),
-         "^Error: failed to open font /.*/Arial\\.ttf: FreeType cannot read it$"},
-        {"no face of the sizes", bytesOf(kBitmapFont), "^Error: failed to set size of the font /.*/Arial\\.ttf$"},
-    };
-    for (const Case& c : cases) {
-        std::filesystem::remove(resources.path() / "Arial.ttf");
-        if (!c.arial.empty())
-            resources.write("Arial.ttf", c.arial);
+    for (const UnusableFonts::Case& c : UnusableFonts::cases()) {
+        UnusableFonts::install(c, resources);
         EXPECT_EXIT(HUD(), ::testing::ExitedWithCode(kFatalExitStatus), c.message) << c.name;
     }
 }

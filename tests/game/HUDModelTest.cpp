@@ -2,7 +2,7 @@
 // position, speed, power-up, frame-rate and message texts, the finishing line,
 // the window positions, the readable layout's scale and the countdown's frame
 // rule.
-#include "game/HUD.h"
+#include "game/HUDModel.h"
 #include "game/WeaponType.h"
 #include "platform/MessageSlot.h"
 
