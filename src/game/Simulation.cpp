@@ -33,7 +33,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 
 namespace {
 
@@ -244,22 +243,8 @@ Simulation::~Simulation()
     if (scene->camera()->relativeModeTarget() == ship_.get())
         scene->camera()->setRelativeModeTarget(nullptr);
 
-    ship = nullptr;
-    enemies.clear();
-    currentTrack = nullptr;
-    currentTrackBorder = nullptr;
-    heli = nullptr;
-    bonusboxen.clear();
-    hud = nullptr;
-    fire = nullptr;
-    fire2 = nullptr;
-    raceTally = RaceTally{};
-    // A deployment cut short leaves its effect switched on; the next race
-    // starts from none, as the first one did.
-    qdEnabled = 0;
-    suEnabled = 0;
-    suSpeedup = 0.0f;
-    std::fill(std::begin(qdPosition), std::end(qdPosition), 0.0f);
+    // The next race starts from none of this race's actors or effects, as the first one did.
+    resetRaceGlobals();
     // The members go next; the weapon takes its own Gooch node out of the scene.
 }
 
