@@ -56,6 +56,9 @@ struct octree {
 };
 static_assert(offsetof(octree, rootnode) == kOctreeHeaderBytes, "the node table starts at byte 12");
 
+// Children of a node that has any.
+constexpr int kOctreeChildren = 8;
+
 // Child k (0..7) of a node with children: childIndex1 .. childIndex8.
 inline uint16_t octreeChild(const octree_node& node, int k)
 {
@@ -68,6 +71,17 @@ inline uint16_t octreeChild(const octree_node& node, int k)
 inline bool octreeNodeIsLeaf(const octree_node& node)
 {
     return node.childIndex1 == kOctreeLeafMark;
+}
+
+// Centre and half-size of a node's box, the form the box tests take.
+inline void octreeNodeCentreAndHalfSize(const octree_node& node, float centre[3], float half[3])
+{
+    half[0] = node.aabbExtentX / 2;
+    half[1] = node.aabbExtentY / 2;
+    half[2] = node.aabbExtentZ / 2;
+    centre[0] = node.aabbOriginX + half[0];
+    centre[1] = node.aabbOriginY + half[1];
+    centre[2] = node.aabbOriginZ + half[2];
 }
 
 // A whole mesh file held as one block of bytes, checked on creation so that

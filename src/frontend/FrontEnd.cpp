@@ -443,8 +443,9 @@ void FrontEnd::stopWatching(bool toTheEnd)
     startAttractRace();
 }
 
-// Every race starts as the first one of a process does: tick 0, no keys held,
-// the countdown from "3", the camera's own field of view.
+// Every race starts as the first one of a process does: nothing left of the
+// last race in the race globals, tick 0, no keys held, the countdown from "3",
+// the camera's own field of view.
 void FrontEnd::buildRace(int track, int ship, bool driveByComputer)
 {
     recording_.reset();
@@ -452,6 +453,7 @@ void FrontEnd::buildRace(int track, int ship, bool driveByComputer)
     scene->setSimulator(nullptr);
     // Only once the race that drew it is gone.
     ghost_.reset();
+    resetRaceGlobals();
     frame = 0;
     pressedKeys.clear();
     keysReadByTick();

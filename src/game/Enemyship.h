@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Octree.h"
+#include "game/RaceLayout.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +17,9 @@ class Enemyship : public Octree {
 public:
     // Path indices per tick taken off every step, by `trackNum`: the ships
     // are slowest on the third track.
-    static constexpr std::array<float, 3> trackSpeed = {0.145f, 0.17f, 0.18f};
+    static constexpr std::array<float, 3> trackSpeed = {float(RaceLayout::kEnemyTrackSpeed[0]),
+                                                        float(RaceLayout::kEnemyTrackSpeed[1]),
+                                                        float(RaceLayout::kEnemyTrackSpeed[2])};
 
     // Loads the ship model `name` (type "octree"); fatal when it is missing.
     explicit Enemyship(const std::string& name);

@@ -1,10 +1,15 @@
 #include "game/PathPlan.h"
 
+#include "game/RaceLayout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 namespace {
+
+// The world paces its racing lines for the top speed the ship's forces settle at.
+static_assert(PathPlan::kTopSpeed == float(RaceLayout::kPlayerTopSpeed), "the layout's top speed is the ship's");
 
 // The ship's sideways push at full lock is kFullLockPerSpeed × (speed + base) per tick.
 constexpr float kFullLockPerSpeed = float(Playership::kRampMax) / Playership::kSteeringDivisor;

@@ -7,6 +7,7 @@
 #include "game/HUD.h"
 #include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
+#include "game/RaceLayout.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponGlobals.h"
@@ -47,7 +48,7 @@ constexpr float kBounceLoss = 0.2f;
 constexpr float kRightAngle = 90.0f;
 
 // The ship floats this high above the road; probes reach down to kProbeBottomY.
-constexpr float kHoverHeight = 3.0f;
+constexpr float kHoverHeight = float(RaceLayout::kPlayerHover);
 constexpr float kProbeBottomY = -10000.0f;
 
 // Progress: the search starts this many points behind, path points are

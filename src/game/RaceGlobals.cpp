@@ -1,5 +1,11 @@
 #include "game/RaceGlobals.h"
 
+#include "effects/QuakeRipple.h"
+#include "game/WeaponGlobals.h"
+
+#include <algorithm>
+#include <iterator>
+
 Playership* ship = nullptr;
 std::vector<Enemyship*> enemies;
 Track* currentTrack = nullptr;
@@ -12,3 +18,21 @@ FireParticlesystem* fire2 = nullptr;
 RaceTally raceTally;
 std::optional<uint32_t> raceSeed;
 RaceRandom raceRandom;
+
+void resetRaceGlobals()
+{
+    ship = nullptr;
+    enemies.clear();
+    currentTrack = nullptr;
+    currentTrackBorder = nullptr;
+    heli = nullptr;
+    bonusboxen.clear();
+    hud = nullptr;
+    fire = nullptr;
+    fire2 = nullptr;
+    raceTally = RaceTally{};
+    qdEnabled = 0;
+    suEnabled = 0;
+    suSpeedup = 0.0f;
+    std::fill(std::begin(qdPosition), std::end(qdPosition), 0.0f);
+}

@@ -79,3 +79,8 @@ extern std::optional<uint32_t> raceSeed;
 // windmills' angles) comes from here, never from rand(): the effects draw
 // from rand() once per rendered frame, which must not change the race.
 extern RaceRandom raceRandom;
+
+// Clears what a race leaves behind: the actors above, the tally and the
+// weapon's published state (a deployment cut short leaves its effect on).
+// The seed and the random numbers stay: the next race's construction sets them.
+void resetRaceGlobals();

@@ -14,6 +14,7 @@
 #include "game/Playership.h"
 #include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
+#include "game/RaceLayout.h"
 #include "game/RaceNames.h"
 #include "game/RaceRules.h"
 #include "game/Track.h"
@@ -32,7 +33,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 
 namespace {
 
@@ -82,40 +82,22 @@ constexpr float kTrackCoolColors[GoochShader::kColorSetFloats] = {0.9f, 0.9f, 1.
 // Black: the tones alone colour the shaded meshes.
 constexpr float kSurfaceColor[3] = {0.0f, 0.0f, 0.0f};
 
-// Exhaust fires in the ship's frame; the engines sit at +z, behind the nose.
-struct ExhaustLayout {
-    Vector3D fire;
-    bool twin;  // a second engine, with its own fire
-    Vector3D fire2;
-};
-constexpr std::array<ExhaustLayout, kShipModelCount> kExhausts = {{
-    {{0.0f, 0.0f, 1.8f}, false, {}},
-    {{0.37f, 0.0f, 0.9f}, true, {-0.39f, 0.0f, 0.9f}},
-    {{0.28f, -0.15f, 0.9f}, true, {-0.28f, -0.15f, 0.9f}},
-    {{0.28f, 0.1f, 1.4f}, true, {-0.28f, 0.1f, 1.4f}},
-    {{0.0f, 0.0f, 1.1f}, false, {}},
-}};
 constexpr int32_t kFireParticles = 4096;
 // The ship's update rescales the fires with its speed from the first tick on.
 constexpr float kFireSize = 0.1f;
 
-// The gate's yaw in degrees per track, so that it spans the road at path point 1.
-constexpr std::array<float, kTrackCount> kGateYawDegrees = {164.0546f, -173.86096f, 105.0f};
+// The gate spans the road at this track-path point (its yaw is the layout's), in red.
 constexpr uint16_t kGatePathIndex = 1;
 constexpr float kGateRed = 1.0f;
 constexpr float kGateGreen = 0.2f;
 constexpr float kGateBlue = 0.2f;
 constexpr float kGateAlpha = 1.0f;
 
-// Rotor hubs in the helicopter's frame and their spin, degrees per tick.
-constexpr Vector3D kRearRotorOffset = {0.78f, 8.66f, 13.16f};
+// The rotors' spin, degrees per tick, and the helicopter's pace round its circle.
 constexpr Vector3D kRearRotorSpin = {40.0f, 0.0f, 0.0f};
-constexpr Vector3D kMainRotorOffset = {0.0f, 7.48f, -2.64f};
 constexpr Vector3D kMainRotorSpin = {0.0f, 20.0f, 0.0f};
-// The helicopter's circle around the origin, kept free of terrain by the world.
-constexpr double kHeliRadius = 500.0;       // world units
-constexpr float kHeliHeight = -80.0f;       // world units
 constexpr double kHeliTicksPerRadian = 500.0;
+constexpr float kHeliHeight = float(RaceLayout::kHeliHeight);  // world units
 
 // Computer ship grid: one ship every kGridSpacingPoints racing-line points,
 // the first kGridRearPoints points before the start line.
@@ -125,20 +107,9 @@ constexpr int32_t kGridRearPoints = 180;
 // have already begun their first lap.
 constexpr int kLastSlotBehindStart = 4;
 
-// The windmill park, as surveyed (a, b, c) and scaled into the world by
-// windmillPosition.
-constexpr float kWindmillTable[Simulation::kWindmillCount][3] = {
-    {68.502f, -923.014f, -130.28f},   {102.859f, -899.373f, -117.237f}, {56.24f, -805.739f, -131.904f},
-    {167.1f, -857.708f, -150.897f},   {155.398f, -802.085f, -151.293f}, {62.149f, -721.107f, -122.801f},
-    {62.437f, -641.109f, -128.943f},  {181.315f, -725.356f, -167.962f}, {108.57f, -686.128f, -107.943f},
-    {542.156f, -753.384f, -123.046f}, {552.482f, -652.523f, -95.064f},  {514.945f, -597.446f, -131.542f},
-    {549.169f, -552.062f, -116.412f}, {624.026f, -521.153f, -99.351f},  {698.174f, -451.679f, -90.849f},
-    {755.584f, -319.238f, -91.21f},   {605.767f, -440.547f, -85.202f},  {548.891f, -428.56f, -119.859f},
-    {659.958f, -326.107f, -115.107f}, {566.877f, -302.234f, -90.317f},  {720.198f, -172.379f, -128.918f},
-    {684.24f, -245.388f, -85.025f},   {606.08f, -219.6f, -91.572f},     {647.133f, -129.266f, -95.581f},
-    {538.926f, -121.416f, -106.298f}};
-constexpr float kWindmillScale = 1.5f;
-constexpr float kWindmillHubHeight = 85.0f;  // world units above the surveyed foot
+// The windmill park's scale and tower, as the race computes with them.
+constexpr float kWindmillScale = float(RaceLayout::kWindmillScale);
+constexpr float kWindmillHubHeight = float(RaceLayout::kWindmillHubLift);
 // One windmill is broken: it stands still at a fixed angle.
 constexpr int kStillWindmillRow = 4;
 constexpr Vector3D kStillWindmillRotation = {0.0f, 0.0f, 100.0f};
@@ -149,7 +120,7 @@ constexpr float kFullTurnDegrees = 360.0f;
 constexpr int32_t kBonusPathMargin = 60;
 // The probe for the road surface ends far below any landscape.
 constexpr float kBonusProbeBottomY = -10000.0f;
-constexpr float kBonusHoverHeight = 3.0f;  // above the road, the player ship's own hover height
+constexpr float kBonusHoverHeight = float(RaceLayout::kPlayerHover);  // above the road, as the player ship
 constexpr Vector3D kBonusBoxRotation = {180.0f, 0.0f, 0.0f};
 constexpr Vector3D kBonusBoxSpin = {0.0f, 1.0f, 0.0f};  // degrees per tick
 
@@ -162,6 +133,12 @@ constexpr Vector3D kSunPosition = {0.0f, 7000.0f, 0.0f};
 // Texels per side: the ship alone needs little; the world's casters are spread wide.
 constexpr int16_t kShipShadowMapSize = 512;
 constexpr int16_t kWorldShadowMapSize = 2048;
+
+// A point of the race's layout, as the race computes with it.
+constexpr Vector3D asVector(const RaceLayout::Point& point)
+{
+    return {float(point.x), float(point.y), float(point.z)};
+}
 
 std::vector<double> asNumbers(const std::vector<int32_t>& ticks)
 {
@@ -253,22 +230,8 @@ Simulation::~Simulation()
     if (scene->camera()->relativeModeTarget() == ship_.get())
         scene->camera()->setRelativeModeTarget(nullptr);
 
-    ship = nullptr;
-    enemies.clear();
-    currentTrack = nullptr;
-    currentTrackBorder = nullptr;
-    heli = nullptr;
-    bonusboxen.clear();
-    hud = nullptr;
-    fire = nullptr;
-    fire2 = nullptr;
-    raceTally = RaceTally{};
-    // A deployment cut short leaves its effect switched on; the next race
-    // starts from none, as the first one did.
-    qdEnabled = 0;
-    suEnabled = 0;
-    suSpeedup = 0.0f;
-    std::fill(std::begin(qdPosition), std::end(qdPosition), 0.0f);
+    // The next race starts from none of this race's actors or effects, as the first one did.
+    resetRaceGlobals();
     // The members go next; the weapon takes its own Gooch node out of the scene.
 }
 
@@ -434,15 +397,16 @@ EnemyGridSlot Simulation::enemyGridSlot(int slot, int32_t trackPoints)
 
 Vector3D Simulation::windmillPosition(int row)
 {
-    const float* survey = kWindmillTable[row];
-    return MakeVector3D(kWindmillScale * survey[0], kWindmillScale * survey[2] + kWindmillHubHeight,
-                        -kWindmillScale * survey[1]);
+    const double* survey = RaceLayout::kWindmillTable[row];
+    return MakeVector3D(kWindmillScale * float(survey[0]), kWindmillScale * float(survey[2]) + kWindmillHubHeight,
+                        -kWindmillScale * float(survey[1]));
 }
 
 Vector3D Simulation::helicopterPosition(int32_t tick)
 {
     const double angle = double(tick) / kHeliTicksPerRadian;
-    return MakeVector3D(float(kHeliRadius * std::cos(angle)), kHeliHeight, float(kHeliRadius * std::sin(angle)));
+    const double radius = RaceLayout::kHeliRadius;
+    return MakeVector3D(float(radius * std::cos(angle)), kHeliHeight, float(radius * std::sin(angle)));
 }
 
 void Simulation::createPostprocessing()
@@ -504,7 +468,7 @@ void Simulation::createPlayerShip()
 
 void Simulation::createExhaustFires()
 {
-    const ExhaustLayout& exhaust = kExhausts[std::size_t(shipNum)];
+    const RaceLayout::Exhaust& exhaust = RaceLayout::kExhausts[std::size_t(shipNum)];
     auto makeFire = [this](Vector3D offset) {
         auto flame = std::make_unique<FireParticlesystem>(kFireParticles);
         flame->setSize(kFireSize);
@@ -512,10 +476,10 @@ void Simulation::createExhaustFires()
         flame->setPosition(offset);
         return flame;
     };
-    fire_ = makeFire(exhaust.fire);
+    fire_ = makeFire(asVector(exhaust.fire));
     fire = fire_.get();
     if (exhaust.twin) {
-        fire2_ = makeFire(exhaust.fire2);
+        fire2_ = makeFire(asVector(exhaust.fire2));
         fire2 = fire2_.get();
     }
 }
@@ -533,10 +497,10 @@ void Simulation::createHelicopter()
 {
     heli_ = std::make_unique<Octree>(kHeliName);
     rearRotor_ = std::make_unique<Octree>(kRearRotorName);
-    rearRotor_->setPosition(kRearRotorOffset);
+    rearRotor_->setPosition(asVector(RaceLayout::kRearRotorOffset));
     rearRotor_->setRotationalSpeed(kRearRotorSpin);
     mainRotor_ = std::make_unique<Octree>(kMainRotorName);
-    mainRotor_->setPosition(kMainRotorOffset);
+    mainRotor_->setPosition(asVector(RaceLayout::kMainRotorOffset));
     mainRotor_->setRotationalSpeed(kMainRotorSpin);
     heli_->addChild(rearRotor_.get());
     heli_->addChild(mainRotor_.get());
@@ -548,7 +512,7 @@ void Simulation::createGate()
     gate_ = std::make_unique<Octree>(kGateName);
     gate_->setPosition(currentTrack->positionAtIndex(kGatePathIndex));
     gate_->setColor(Color::fromCalibrated(kGateRed, kGateGreen, kGateBlue, kGateAlpha));
-    gate_->setRotation(MakeVector3D(0.0f, kGateYawDegrees[std::size_t(trackNum)], 0.0f));
+    gate_->setRotation(MakeVector3D(0.0f, float(RaceLayout::kGateYawDegrees[std::size_t(trackNum)]), 0.0f));
 }
 
 void Simulation::createEnemies()

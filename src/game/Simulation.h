@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Simulator.h"
+#include "game/RaceLayout.h"
 #include "math/Vector3D.h"
 
 #include <cstdint>
@@ -39,7 +40,7 @@ public:
     // Computer ships on the grid, one per racing line of the track.
     static constexpr int kEnemySlots = 8;
     // Windmills in the park, one spinning top each.
-    static constexpr int kWindmillCount = 25;
+    static constexpr int kWindmillCount = RaceLayout::kWindmillCount;
     // Bonus boxes placed along the track.
     static constexpr int kBonusBoxCount = 10;
 

@@ -2,6 +2,7 @@
 
 #include "engine/Octree.h"
 #include "game/PathFile.h"
+#include "game/RaceLayout.h"
 #include "math/Vector3D.h"
 
 #include <array>
@@ -25,7 +26,7 @@ public:
     static constexpr int kEnemyPaths = 8;
     // Height in world units added to every looked-up point, so that a ship
     // placed on a path floats above the recorded line.
-    static constexpr float kPathLift = 2.0f;
+    static constexpr float kPathLift = float(RaceLayout::kPathLift);
     // Bytes of one path record: x, y and z as little-endian 32-bit floats.
     static constexpr std::size_t kPathRecordBytes = PathFile::kRecordBytes;
 

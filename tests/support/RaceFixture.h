@@ -63,19 +63,7 @@ protected:
 
     void TearDown() override
     {
-        ship = nullptr;
-        enemies.clear();
-        currentTrack = nullptr;
-        currentTrackBorder = nullptr;
-        bonusboxen.clear();
-        ::fire = nullptr;
-        fire2 = nullptr;
-        hud = nullptr;
-        qdEnabled = 0;
-        suEnabled = 0;
-        suSpeedup = 0.0f;
-        for (float& component : qdPosition)
-            component = 0.0f;
+        resetRaceGlobals();
         frame = 0;
         shipNum = 0;
         pressedKeys.clear();

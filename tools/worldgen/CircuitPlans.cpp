@@ -1,20 +1,21 @@
 #include "worldgen/CircuitPlans.h"
 
-#include "worldgen/RaceConstants.h"
+#include "game/RaceLayout.h"
 
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Whether each track runs through its gate along the gate's facing (+1) or against it (-1).
-constexpr double kGateSense[RaceConstants::kTrackCount] = {-1.0, 1.0, 1.0};
+constexpr double kGateSense[kTrackCount] = {-1.0, 1.0, 1.0};
 }  // namespace
 
 Vec3 CircuitPlans::startDirection(int index)
 {
     // A node with yaw t looks along (-sin t, 0, -cos t).
-    const double yaw = RaceConstants::kGateYawDegrees[index] * kPi / 180.0;
+    const double yaw = RaceLayout::kGateYawDegrees[std::size_t(index)] * kPi / 180.0;
     return Vec3{-std::sin(yaw), 0.0, -std::cos(yaw)} * kGateSense[index];
 }
 

@@ -1,7 +1,7 @@
 #include "worldgen/Helicopter.h"
 
 #include "worldgen/MeshBuilder.h"
-#include "worldgen/RaceConstants.h"
+#include "worldgen/RacePlaces.h"
 
 #include <cmath>
 #include <vector>
@@ -42,8 +42,8 @@ void blade(MeshBuilder& mesh, const Vec3& along, const Vec3& across, const Vec3&
 TriangleMesh Helicopter::body()
 {
     MeshBuilder mesh(false);
-    const Vec3 mast = RaceConstants::kMainRotorOffset;
-    const Vec3 tail = RaceConstants::kRearRotorOffset;
+    const Vec3 mast = RacePlaces::of(RaceLayout::kMainRotorOffset);
+    const Vec3 tail = RacePlaces::of(RaceLayout::kRearRotorOffset);
     // Cabin, nose first.
     mesh.loft({section(-8.0, 0.6, 0.8, 1.6), section(-6.8, 2.6, 2.8, 2.0), section(-4.5, 3.4, 3.9, 2.5),
                section(-0.5, 3.4, 4.2, 2.8), section(2.5, 2.6, 3.2, 3.2), section(4.2, 1.2, 1.6, 4.0)});

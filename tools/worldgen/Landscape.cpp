@@ -1,6 +1,6 @@
 #include "worldgen/Landscape.h"
 
-#include "worldgen/RaceConstants.h"
+#include "worldgen/RacePlaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,9 +70,9 @@ double mixValues(double a, double b, double t)
 
 Landscape::Landscape() : hills_(kHillSeed), ridges_(kRidgeSeed)
 {
-    for (int row = 0; row < RaceConstants::kWindmillCount; ++row) {
-        Vec3 foot = RaceConstants::windmillHub(row);
-        foot.y -= RaceConstants::kWindmillHubLift;
+    for (int row = 0; row < RaceLayout::kWindmillCount; ++row) {
+        Vec3 foot = RacePlaces::windmillHub(row);
+        foot.y -= RaceLayout::kWindmillHubLift;
         windmillFeet_.push_back(foot);
     }
 }

@@ -1,6 +1,6 @@
 #include "worldgen/PaceModel.h"
 
-#include "worldgen/RaceConstants.h"
+#include "game/RaceLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +42,7 @@ double PaceModel::playerCornerSpeed(double radius)
     // v^2 / R = gain * (v + base)
     const double b = kSteerGain * radius;
     const double v = 0.5 * (b + std::sqrt(b * b + 4.0 * b * kSteerBase));
-    return std::min(v, RaceConstants::kPlayerTopSpeed);
+    return std::min(v, RaceLayout::kPlayerTopSpeed);
 }
 
 double PaceModel::playerLapTicks(const std::vector<TrackDesign::Piece>& pieces)
@@ -50,13 +50,13 @@ double PaceModel::playerLapTicks(const std::vector<TrackDesign::Piece>& pieces)
     std::vector<double> limit;
     for (const TrackDesign::Piece& p : pieces) {
         const int steps = std::max(1, int(std::lround(p.length / kStepUnits)));
-        const double v = p.curvature == 0.0 ? RaceConstants::kPlayerTopSpeed
+        const double v = p.curvature == 0.0 ? RaceLayout::kPlayerTopSpeed
                                             : playerCornerSpeed(1.0 / std::fabs(p.curvature));
         limit.insert(limit.end(), std::size_t(steps), v);
     }
     const std::size_t n = limit.size();
     std::vector<double> speed = limit;
-    const double top = RaceConstants::kPlayerTopSpeed;
+    const double top = RaceLayout::kPlayerTopSpeed;
     for (int pass = 0; pass < kSpeedPasses; ++pass) {
         // Accelerating: dv/ds = (top - v) / (drag * v).
         for (std::size_t i = 1; i <= n; ++i) {

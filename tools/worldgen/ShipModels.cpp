@@ -1,10 +1,12 @@
 #include "worldgen/ShipModels.h"
 
+#include "game/RaceNames.h"
 #include "worldgen/MeshBuilder.h"
-#include "worldgen/RaceConstants.h"
+#include "worldgen/RacePlaces.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -83,7 +85,7 @@ struct Paint {
     Image::Color base, stripe, trim;
 };
 
-const Paint kPaints[RaceConstants::kShipCount] = {
+const Paint kPaints[kShipModelCount] = {
     {{0.82, 0.10, 0.12, 1}, {0.96, 0.96, 0.96, 1}, {0.12, 0.12, 0.14, 1}},  // ekiben: red and white
     {{0.10, 0.28, 0.80, 1}, {0.98, 0.84, 0.10, 1}, {0.08, 0.10, 0.20, 1}},  // f2: blue and yellow
     {{0.50, 0.54, 0.58, 1}, {0.15, 0.16, 0.18, 1}, {0.85, 0.30, 0.10, 1}},  // f14: grey and black
@@ -94,7 +96,7 @@ const Paint kPaints[RaceConstants::kShipCount] = {
 
 std::string ShipModels::name(int index)
 {
-    return RaceConstants::kShips[index].name;
+    return kShipModels[std::size_t(index)];
 }
 
 TriangleMesh ShipModels::hull(int index)
@@ -128,7 +130,7 @@ TriangleMesh ShipModels::collisionProxy(int index)
 TriangleMesh ShipModels::ekiben()
 {
     MeshBuilder mesh(true);
-    const Vec3 nozzle = RaceConstants::kShips[0].fire;
+    const Vec3 nozzle = RacePlaces::fire(0);
     mesh.loft({section(-2.0, 0.08, 0.06, -0.05), section(-1.1, 0.55, 0.32, -0.02), section(0.1, 0.9, 0.5, 0.02),
                section(1.3, 0.8, 0.46, 0.0), section(nozzle.z - 0.25, 0.62, 0.42, 0.0)});
     engine(mesh, nozzle, 0.26, 0.4);
@@ -143,7 +145,7 @@ TriangleMesh ShipModels::ekiben()
 TriangleMesh ShipModels::f2()
 {
     MeshBuilder mesh(true);
-    const Vec3 right = RaceConstants::kShips[1].fire, left = RaceConstants::kShips[1].fire2;
+    const Vec3 right = RacePlaces::fire(1), left = RacePlaces::secondFire(1);
     mesh.loft({section(-1.6, 0.12, 0.1, -0.02), section(-0.9, 0.5, 0.34, 0.0), section(0.0, 0.6, 0.44, 0.04),
                section(0.7, 0.42, 0.34, 0.02)});
     engine(mesh, right, 0.17, 1.2);
@@ -160,7 +162,7 @@ TriangleMesh ShipModels::f2()
 TriangleMesh ShipModels::f14()
 {
     MeshBuilder mesh(true);
-    const Vec3 right = RaceConstants::kShips[2].fire, left = RaceConstants::kShips[2].fire2;
+    const Vec3 right = RacePlaces::fire(2), left = RacePlaces::secondFire(2);
     mesh.loft({section(-2.1, 0.06, 0.06, 0.0), section(-1.5, 0.3, 0.26, 0.0), section(-0.6, 0.5, 0.36, 0.02),
                section(0.2, 0.9, 0.3, -0.06), section(0.6, 0.86, 0.26, -0.1)});
     engine(mesh, right, 0.14, 1.0);
@@ -179,7 +181,7 @@ TriangleMesh ShipModels::f14()
 TriangleMesh ShipModels::hoverbug()
 {
     MeshBuilder mesh(true);
-    const Vec3 right = RaceConstants::kShips[3].fire, left = RaceConstants::kShips[3].fire2;
+    const Vec3 right = RacePlaces::fire(3), left = RacePlaces::secondFire(3);
     mesh.loft({section(-1.3, 0.5, 0.3, -0.05, 0.0, 10), section(-0.9, 1.1, 0.7, 0.05, 0.0, 10),
                section(-0.1, 1.4, 0.9, 0.1, 0.0, 10), section(0.7, 1.25, 0.8, 0.1, 0.0, 10),
                section(1.15, 0.8, 0.5, 0.1, 0.0, 10)});
@@ -197,7 +199,7 @@ TriangleMesh ShipModels::hoverbug()
 TriangleMesh ShipModels::speeder()
 {
     MeshBuilder mesh(true);
-    const Vec3 nozzle = RaceConstants::kShips[4].fire;
+    const Vec3 nozzle = RacePlaces::fire(4);
     mesh.loft({section(-1.5, 0.1, 0.08, 0.0), section(-0.9, 0.34, 0.26, 0.02), section(0.2, 0.46, 0.34, 0.04),
                section(0.8, 0.42, 0.36, 0.02)});
     engine(mesh, nozzle, 0.21, 0.45);

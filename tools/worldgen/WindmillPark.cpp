@@ -1,7 +1,7 @@
 #include "worldgen/WindmillPark.h"
 
 #include "worldgen/MeshBuilder.h"
-#include "worldgen/RaceConstants.h"
+#include "worldgen/RacePlaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,9 +23,9 @@ constexpr double kSpinnerRadius = 1.5, kSpinnerLength = 2.4;
 TriangleMesh WindmillPark::towers(const std::function<double(double, double)>& groundHeight)
 {
     MeshBuilder mesh(false);
-    for (int row = 0; row < RaceConstants::kWindmillCount; ++row) {
-        const Vec3 hub = RaceConstants::windmillHub(row);
-        const double foot = std::min(groundHeight(hub.x, hub.z), hub.y - RaceConstants::kWindmillHubLift);
+    for (int row = 0; row < RaceLayout::kWindmillCount; ++row) {
+        const Vec3 hub = RacePlaces::windmillHub(row);
+        const double foot = std::min(groundHeight(hub.x, hub.z), hub.y - RaceLayout::kWindmillHubLift);
         mesh.cylinder({hub.x, foot - kTowerBuried, hub.z}, {hub.x, hub.y - kNacelleHalfHeight + 0.2, hub.z + 1.0},
                       kFootRadius, kTopRadius, kTowerSides);
         mesh.box({hub.x - kNacelleHalfWidth, hub.y - kNacelleHalfHeight, hub.z + kNacelleFront},

@@ -1,11 +1,12 @@
 #include "worldgen/WorldGenerator.h"
 
+#include "game/RaceLayout.h"
+#include "game/RaceNames.h"
 #include "worldgen/CircuitPlans.h"
 #include "worldgen/Helicopter.h"
 #include "worldgen/Landscape.h"
 #include "worldgen/PaceModel.h"
 #include "worldgen/Props.h"
-#include "worldgen/RaceConstants.h"
 #include "worldgen/ResourceWriter.h"
 #include "worldgen/RoadLayout.h"
 #include "worldgen/ShipIcon.h"
@@ -22,6 +23,7 @@
 #include "worldgen/WorldMaps.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -65,7 +67,7 @@ void report(int index, const TrackCourse& course, const std::vector<TrackDesign:
         low = std::min(low, st.position.y);
         high = std::max(high, st.position.y);
     }
-    const double trackSpeed = RaceConstants::kEnemyTrackSpeed[index];
+    const double trackSpeed = RaceLayout::kEnemyTrackSpeed[std::size_t(index)];
     std::printf("%s: %.0f units, %zu points %.2f apart, heights %.0f..%.0f; lap %.0f ticks for a computer ship "
                 "(%.2f units per tick on straights), %.0f for a perfect full-throttle player\n",
                 trackName(index).c_str(), course.length(), course.stations().size(), course.spacing(), low, high,
@@ -75,10 +77,10 @@ void report(int index, const TrackCourse& course, const std::vector<TrackDesign:
 
 void layOutTracks(World& world)
 {
-    for (int t = 0; t < RaceConstants::kTrackCount; ++t) {
+    for (int t = 0; t < int(kTrackCount); ++t) {
         const TrackDesign plan = CircuitPlans::plan(t);
         const auto pieces = plan.pieces();
-        const double spacing = PaceModel::fairSpacing(pieces, RaceConstants::kEnemyTrackSpeed[t], kFairLapRatio);
+        const double spacing = PaceModel::fairSpacing(pieces, RaceLayout::kEnemyTrackSpeed[std::size_t(t)], kFairLapRatio);
         auto course = std::make_unique<TrackCourse>(pieces, plan.startPoint(), plan.startDirection(), spacing);
         course->fitHeights([&](double x, double z) { return world.landscape.height(x, z); }, kRoadSmoothing,
                            kMaxGrade);
@@ -89,7 +91,7 @@ void layOutTracks(World& world)
 
 void writeTracks(World& world, const ResourceWriter& out)
 {
-    for (int t = 0; t < RaceConstants::kTrackCount; ++t) {
+    for (int t = 0; t < int(kTrackCount); ++t) {
         const TrackMeshes meshes(*world.courses[std::size_t(t)]);
         const std::string name = trackName(t);
         world.roads.push_back(meshes.road());
@@ -125,7 +127,7 @@ void writeLandscape(World& world, const ResourceWriter& out)
 
 void writeModels(World& world, const ResourceWriter& out)
 {
-    for (int s = 0; s < RaceConstants::kShipCount; ++s) {
+    for (int s = 0; s < int(kShipModelCount); ++s) {
         const std::string name = ShipModels::name(s);
         out.mesh(name, ShipModels::hull(s));
         out.texture(name, ShipModels::livery(s), false);
@@ -196,7 +198,7 @@ void writeMaps(const World& world, const std::string& directory)
     WorldMaps::writeChaseViews(scene, directory);
 
     std::vector<WorldMaps::Model> ships;
-    for (int s = 0; s < RaceConstants::kShipCount; ++s)
+    for (int s = 0; s < int(kShipModelCount); ++s)
         ships.push_back({ShipModels::name(s), ShipModels::hull(s), 5.0});
     WorldMaps::writeModelSheet(ships, directory, "ships");
     WorldMaps::writeModelSheet({{"HELI", Helicopter::body(), 32.0},

@@ -3,13 +3,14 @@
 #include "worldgen/CircuitPlans.h"
 #include "worldgen/MapRenderer.h"
 #include "worldgen/PerspectiveRenderer.h"
-#include "worldgen/RaceConstants.h"
+#include "worldgen/RacePlaces.h"
 #include "worldgen/RoadLayout.h"
 #include "worldgen/TrackMeshes.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -35,8 +36,8 @@ const Image::Color kLabelColor{1.0, 1.0, 1.0, 1};
 Pose gatePose(const TrackCourse& course, int index)
 {
     Vec3 at = course.station(1).position;
-    at.y += RaceConstants::kPathLift;
-    return Pose::yaw(RaceConstants::kGateYawDegrees[index], at);
+    at.y += RaceLayout::kPathLift;
+    return Pose::yaw(RaceLayout::kGateYawDegrees[std::size_t(index)], at);
 }
 
 void drawWorld(MapRenderer& map, const WorldMaps::Scene& scene)
@@ -44,17 +45,17 @@ void drawWorld(MapRenderer& map, const WorldMaps::Scene& scene)
     map.drawMesh(*scene.terrain, {}, {}, true);
     map.drawMesh(*scene.buildings, kTownColor);
     map.drawMesh(*scene.windmills, kMillColor);
-    for (int row = 0; row < RaceConstants::kWindmillCount; ++row) {
-        map.drawMesh(*scene.windmillBlades, kMillColor, Pose::translation(RaceConstants::windmillHub(row)));
+    for (int row = 0; row < RaceLayout::kWindmillCount; ++row) {
+        map.drawMesh(*scene.windmillBlades, kMillColor, Pose::translation(RacePlaces::windmillHub(row)));
         // Seen from above a blade set is a thin line: a ring marks each mill.
-        map.drawDisc(RaceConstants::windmillHub(row), 3.5, {0.1, 0.1, 0.1, 1});
-        map.drawDisc(RaceConstants::windmillHub(row), 2.2, kMillColor);
+        map.drawDisc(RacePlaces::windmillHub(row), 3.5, {0.1, 0.1, 0.1, 1});
+        map.drawDisc(RacePlaces::windmillHub(row), 2.2, kMillColor);
     }
     for (std::size_t t = 0; t < scene.roads.size(); ++t) {
         map.drawMesh(*scene.roads[t], kRoadColor);
         map.drawMesh(*scene.borders[t], kWallColor);
     }
-    map.drawDashedCircle({0, 0, 0}, RaceConstants::kHeliRadius, kHeliColor);
+    map.drawDashedCircle({0, 0, 0}, RaceLayout::kHeliRadius, kHeliColor);
 }
 
 // An arrow head at station k showing the race direction.
@@ -120,7 +121,7 @@ void chaseView(const WorldMaps::Scene& scene, int t, std::size_t k, const std::s
 {
     const TrackCourse& course = *scene.courses[std::size_t(t)];
     Vec3 ship = course.station(k).position;
-    ship.y += RaceConstants::kPlayerHover;
+    ship.y += RaceLayout::kPlayerHover;
     const Vec3 ahead = course.station(k).forward;
     const Vec3 eye = ship - ahead * kCameraBehind + Vec3{0.0, kCameraHeight, 0.0};
     const Vec3 look = ahead * std::cos(kCameraPitch * kDegrees) - Vec3{0.0, std::sin(kCameraPitch * kDegrees), 0.0};
@@ -128,8 +129,8 @@ void chaseView(const WorldMaps::Scene& scene, int t, std::size_t k, const std::s
     view.drawMesh(*scene.terrain, {}, {}, nullptr, true);
     view.drawMesh(*scene.buildings, kTownColor);
     view.drawMesh(*scene.windmills, kMillColor);
-    for (int row = 0; row < RaceConstants::kWindmillCount; ++row)
-        view.drawMesh(*scene.windmillBlades, kMillColor, Pose::translation(RaceConstants::windmillHub(row)));
+    for (int row = 0; row < RaceLayout::kWindmillCount; ++row)
+        view.drawMesh(*scene.windmillBlades, kMillColor, Pose::translation(RacePlaces::windmillHub(row)));
     for (std::size_t r = 0; r < scene.roads.size(); ++r) {
         view.drawMesh(*scene.roads[r], kRoadColor, {}, scene.roadPictures[r]);
         view.drawMesh(*scene.borders[r], kWallColor, {}, scene.wallPictures[r]);
@@ -138,7 +139,7 @@ void chaseView(const WorldMaps::Scene& scene, int t, std::size_t k, const std::s
     const double heading = std::atan2(-ahead.x, -ahead.z) / kDegrees;  // the yaw that looks along `ahead`
     view.drawMesh(*scene.ship, {0.6, 0.6, 0.6, 1}, Pose::yaw(heading, ship), scene.shipPicture);
     view.drawMesh(*scene.heli, {0.5, 0.5, 0.5, 1},
-                  Pose::yaw(180.0, {RaceConstants::kHeliRadius, RaceConstants::kHeliHeight, 0.0}));
+                  Pose::yaw(180.0, {RaceLayout::kHeliRadius, RaceLayout::kHeliHeight, 0.0}));
     view.fillSky();
     if (!view.image().writePng(path, false))
         throw std::runtime_error("cannot write " + path);
