@@ -403,15 +403,15 @@ void FrontEnd::watchReplay()
     const std::vector<TrackRecord>& records = records_ ? records_->records() : std::vector<TrackRecord>{};
     const std::size_t index = std::size_t(menu_.selectedItem());
     const int track = index < records.size() ? indexOf(records[index].track, kTrackNames) : -1;
-    const int ship = index < records.size() ? indexOf(records[index].ship, kShipModels) : -1;
-    std::optional<Replay> replay = replays_ && track >= 0 && ship >= 0 ? replays_->best(track, ship) : std::nullopt;
+    const int model = index < records.size() ? indexOf(records[index].ship, kShipModels) : -1;
+    std::optional<Replay> replay = replays_ && track >= 0 && model >= 0 ? replays_->best(track, model) : std::nullopt;
     if (!replay) {
         recordsMessage_ = "No replay of this record's race is kept";
         menu_.watchingEnded();
         return;
     }
     raceSeed = replay->seed;
-    buildRace(track, ship, false);
+    buildRace(track, model, false);
     raceSeed.reset();
     // Only the player's own races are kept as the records' races.
     watchedDriver_ = playerName();
@@ -446,7 +446,7 @@ void FrontEnd::stopWatching(bool toTheEnd)
 // Every race starts as the first one of a process does: nothing left of the
 // last race in the race globals, tick 0, no keys held, the countdown from "3",
 // the camera's own field of view.
-void FrontEnd::buildRace(int track, int ship, bool driveByComputer)
+void FrontEnd::buildRace(int track, int model, bool driveByComputer)
 {
     recording_.reset();
     watched_.reset();
@@ -459,7 +459,7 @@ void FrontEnd::buildRace(int track, int ship, bool driveByComputer)
     keysReadByTick();
     HUD::restartCountdown();
     trackNum = track;
-    shipNum = ship;
+    shipNum = model;
     autopilot = driveByComputer;
     scene->camera()->setFov(cameraFov_);
     scene->setSimulator(SimulationRegistry::construct(simulationType_));

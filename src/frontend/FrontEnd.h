@@ -111,7 +111,7 @@ private:
     bool fastForwardKey(int32_t key, bool down);
     void showGhost();
     static Simulation* currentRace();
-    void buildRace(int track, int ship, bool driveByComputer);
+    void buildRace(int track, int model, bool driveByComputer);
     void showTheDisplayOnlyWhileRacing();
     void makeTheDisplayReadable() const;
     static std::string fireHint();

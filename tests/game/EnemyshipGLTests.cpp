@@ -187,15 +187,15 @@ TEST_F(EnemyshipGLTest, SlowsInCurvesAndBanksIntoThem)
         {-90, 4, -900},     // a sharp right corner
         {120, 4, 1200},
     };
-    for (int32_t track = 0; track < 3; ++track) {
-        trackNum = track;
+    for (int32_t trackIndex = 0; trackIndex < 3; ++trackIndex) {
+        trackNum = trackIndex;
         for (const auto& c : cases) {
             raceOn(cornerPath(60, kCorner, c.turnDegrees));
             // One tick moves the index to the corner point's segment.
             auto ship = shipAt(kCorner - 0.5f);
             const float gained = tick(*ship);
-            const std::string what = "turn " + std::to_string(c.turnDegrees) + " on track " + std::to_string(track);
-            EXPECT_NEAR(gained, fullAdvance(c.stepCurve, track), kTolerance) << what;
+            const std::string what = "turn " + std::to_string(c.turnDegrees) + " on track " + std::to_string(trackIndex);
+            EXPECT_NEAR(gained, fullAdvance(c.stepCurve, trackIndex), kTolerance) << what;
             EXPECT_NEAR(ship->rotation().z, c.expectedBank, 0.05f) << what;
             expectPlacedOnItsPath(*ship, what);
         }

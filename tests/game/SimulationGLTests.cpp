@@ -208,7 +208,7 @@ TEST_P(SimulationShipGLTest, SceneObjectsFiresAndComputerShipsFollowTheModel)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, SimulationShipGLTest, ::testing::ValuesIn(kShipCases),
-                         [](const auto& info) { return std::string(info.param.model); });
+                         [](const auto& testCase) { return std::string(testCase.param.model); });
 
 // ------------------------------------------------------------ per track
 
@@ -300,7 +300,7 @@ TEST_P(SimulationTrackGLTest, BonusBoxesHoverOverTheRoadAwayFromTheStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTrack, SimulationTrackGLTest, ::testing::Values(0, 1, 2),
-                         [](const auto& info) { return "track" + std::to_string(info.param + 1); });
+                         [](const auto& testCase) { return "track" + std::to_string(testCase.param + 1); });
 
 // ------------------------------------------------------------ the shading tree
 

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CornerForm{"NegativePosition", "f -3 -2 -1", false, false},
                       CornerForm{"NegativeAll", "f -3/-3/-1 -2/-2/-1 -1/-1/-1", true, true},
                       CornerForm{"MixedSigns", "f 1/-3 -2/2 3/-1", true, false}),
-    [](const ::testing::TestParamInfo<CornerForm>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CornerForm>& testCase) { return std::string(testCase.param.name); });
 
 TEST(ObjReaderTest, NegativeIndicesCountBackFromTheLatestDefinition)
 {

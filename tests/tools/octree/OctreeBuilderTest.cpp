@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BuildCase{"SoupNoSplitAllowed", [] { return triangleSoup(100, false, 4); }, {8, 0}},
                       BuildCase{"HeapAmidSoup", heapAmidSoup, {16, 10}},
                       BuildCase{"IdenticalTriangles", [] { return identicalTriangles(1000); }, {4, 10}}),
-    [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BuildCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(OctreeBuilderTest, SmallMeshesAreOneLeaf)
 {

@@ -92,7 +92,7 @@ TEST_P(ShipTest, ItsCollisionProxyIsASmallClosedMeshAroundTheHull)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ships, ShipTest, ::testing::ValuesIn(RaceFacts::kShips),
-                         [](const ::testing::TestParamInfo<RaceFacts::Ship>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RaceFacts::Ship>& testCase) { return std::string(testCase.param.name); });
 
 TEST(ModelsTest, TheFiveShipsAreDifferent)
 {

@@ -184,6 +184,6 @@ TEST_P(RacingLinesTest, OnAStraightComputerShipsGoAboutThePlayersTopSpeed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, RacingLinesTest, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) { return "track" + std::to_string(info.param + 1); });
+                         [](const ::testing::TestParamInfo<int>& testCase) { return "track" + std::to_string(testCase.param + 1); });
 
 }  // namespace

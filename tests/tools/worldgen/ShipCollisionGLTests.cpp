@@ -54,6 +54,6 @@ TEST_P(ShipCollisionGLTest, ShipsOnTheirLinesAreFreeAndShipsAtTheEdgeTouch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, ShipCollisionGLTest, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) { return "track" + std::to_string(info.param + 1); });
+                         [](const ::testing::TestParamInfo<int>& testCase) { return "track" + std::to_string(testCase.param + 1); });
 
 }  // namespace

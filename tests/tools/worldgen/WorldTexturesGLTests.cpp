@@ -243,6 +243,6 @@ TEST_P(RoadTextureGLTest, TheRoadShowsTheStartPictureOnlyAtTheStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, RoadTextureGLTest, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) { return "track" + std::to_string(info.param + 1); });
+                         [](const ::testing::TestParamInfo<int>& testCase) { return "track" + std::to_string(testCase.param + 1); });
 
 }  // namespace
