@@ -20,11 +20,16 @@ void expectHoldsTogether(const Replay& replay)
     fuzzExpect(replay.ticks() <= ReplayCodec::kMostTicks, "at most an hour of ticks");
     fuzzExpect(replay.tickHashes.size() == replay.inputs.size(), "a state hash for every tick");
     fuzzExpect(replay.poses.size() == replay.inputs.size() / Replay::kPoseEveryTicks + 1, "the ghost's poses cover the ticks");
-    fuzzExpect(replay.placing >= 1 && replay.placing <= 9, "a place 1 to 9");
-    fuzzExpect(replay.lapTicks.size() <= 3, "three laps at most");
+    const RaceSetup& setup = replay.setup;
+    fuzzExpect(RaceSetup::isValidLaps(setup.laps), "1 to 9 laps");
+    fuzzExpect(RaceSetup::isValidComputerShips(setup.computerShips), "0 to 8 computer ships");
+    fuzzExpect(setup.difficulty <= RaceSetup::kLastDifficulty && setup.assist <= RaceSetup::kLastAssist,
+               "a known difficulty and assist");
+    fuzzExpect(replay.placing >= 1 && replay.placing <= setup.lastPlacing(), "a place within the field");
+    fuzzExpect(replay.lapTicks.size() <= std::size_t(setup.laps), "the race's laps at most");
     for (const int32_t lap : replay.lapTicks)
         fuzzExpect(lap >= 1 && lap <= replay.ticks(), "laps within the race");
-    fuzzExpect(!replay.finished || replay.lapTicks.size() == 3, "a finished race has three laps");
+    fuzzExpect(!replay.finished || replay.lapTicks.size() == std::size_t(setup.laps), "a finished race has its laps");
 }
 
 bool same(const Replay& a, const Replay& b)
@@ -38,7 +43,7 @@ bool same(const Replay& a, const Replay& b)
         return true;
     };
     return a.gameVersion == b.gameVersion && a.track == b.track && a.ship == b.ship && a.seed == b.seed &&
-           a.autopilot == b.autopilot && a.inputs == b.inputs && a.tickHashes == b.tickHashes &&
+           a.autopilot == b.autopilot && a.setup == b.setup && a.inputs == b.inputs && a.tickHashes == b.tickHashes &&
            a.finalHash == b.finalHash && a.finished == b.finished && a.placing == b.placing &&
            a.lapTicks == b.lapTicks && a.poses.size() == b.poses.size() && samePoses();
 }

@@ -340,6 +340,7 @@ void Application::loadReplay()
     trackNum = replay->track;
     shipNum = replay->ship;
     raceSeed = replay->seed;
+    raceSetup = replay->setup;
     replayPlayer_ = std::make_unique<ReplayPlayer>(std::move(*replay));
 }
 

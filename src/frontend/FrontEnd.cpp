@@ -48,6 +48,14 @@ constexpr const char* kHighlightMark = "> ";
 constexpr SDLKey kFastKey = SDLK_TAB;
 constexpr SDLKey kFasterKey = SDLK_BACKSPACE;
 constexpr const char* kReplayHeading = "REPLAY";
+constexpr const char* kNotStandard = "not a standard race";
+
+// "Hard" for a records' "hard"; a word the game does not know stands as it is.
+std::string titleOf(const std::string& difficulty)
+{
+    const std::optional<Difficulty> level = RaceSetup::difficultyFromWord(difficulty);
+    return level ? RaceSetup::difficultyTitle(*level) : difficulty;
+}
 constexpr const char* kReplayKeys = "Hold Tab: 4x   Hold Backspace: 16x   Escape: back";
 
 template <typename Names>
@@ -369,16 +377,27 @@ bool FrontEnd::bindKey(int32_t key)
 // A random track and ship, the computer driving.
 void FrontEnd::startAttractRace()
 {
-    buildRace(std::rand() % FrontEndMenu::kTracks, std::rand() % FrontEndMenu::kShips, true);
+    buildRace(std::rand() % FrontEndMenu::kTracks, std::rand() % FrontEndMenu::kShips, true, RaceSetup{});
 }
 
 void FrontEnd::startPlayerRace()
 {
     facts_.results.reset();
-    buildRace(menu_.track(), menu_.ship(), playerAutopilot_);
+    buildRace(menu_.track(), menu_.ship(), playerAutopilot_, chosenSetup());
     if (const Simulation* race = currentRace())
         recording_ = std::make_unique<ReplayRecorder>(*race, playerAutopilot_);
     showGhost();
+}
+
+// The player's race as the setup screen and the options chose it.
+RaceSetup FrontEnd::chosenSetup() const
+{
+    RaceSetup setup;
+    if (settings_)
+        setup.difficulty = settings_->settings().difficulty.value_or(Difficulty::kNormal);
+    setup.laps = menu_.laps();
+    setup.computerShips = menu_.computerShips();
+    return setup;
 }
 
 // The best race on this track with this ship drives along, unless the
@@ -388,7 +407,7 @@ void FrontEnd::showGhost()
     Simulation* race = currentRace();
     if (!replays_ || !race || (settings_ && !settings_->settings().ghost.value_or(true)))
         return;
-    std::optional<Replay> best = replays_->best(menu_.track(), menu_.ship());
+    std::optional<Replay> best = replays_->best(menu_.track(), menu_.ship(), raceSetup.difficulty);
     if (!best)
         return;
     ghost_ = std::make_unique<GhostShip>(Simulation::shipModel(menu_.ship()), std::move(best->poses),
@@ -404,14 +423,18 @@ void FrontEnd::watchReplay()
     const std::size_t index = std::size_t(menu_.selectedItem());
     const int track = index < records.size() ? indexOf(records[index].track, kTrackNames) : -1;
     const int model = index < records.size() ? indexOf(records[index].ship, kShipModels) : -1;
-    std::optional<Replay> replay = replays_ && track >= 0 && model >= 0 ? replays_->best(track, model) : std::nullopt;
+    const Difficulty difficulty = index < records.size()
+                                      ? RaceSetup::difficultyFromWord(records[index].difficulty).value_or(Difficulty::kNormal)
+                                      : Difficulty::kNormal;
+    std::optional<Replay> replay =
+        replays_ && track >= 0 && model >= 0 ? replays_->best(track, model, difficulty) : std::nullopt;
     if (!replay) {
         recordsMessage_ = "No replay of this record's race is kept";
         menu_.watchingEnded();
         return;
     }
     raceSeed = replay->seed;
-    buildRace(track, model, false);
+    buildRace(track, model, false, replay->setup);
     raceSeed.reset();
     // Only the player's own races are kept as the records' races.
     watchedDriver_ = playerName();
@@ -446,7 +469,7 @@ void FrontEnd::stopWatching(bool toTheEnd)
 // Every race starts as the first one of a process does: nothing left of the
 // last race in the race globals, tick 0, no keys held, the countdown from "3",
 // the camera's own field of view.
-void FrontEnd::buildRace(int track, int model, bool driveByComputer)
+void FrontEnd::buildRace(int track, int model, bool driveByComputer, const RaceSetup& setup)
 {
     recording_.reset();
     watched_.reset();
@@ -461,6 +484,7 @@ void FrontEnd::buildRace(int track, int model, bool driveByComputer)
     trackNum = track;
     shipNum = model;
     autopilot = driveByComputer;
+    raceSetup = setup;
     scene->camera()->setFov(cameraFov_);
     scene->setSimulator(SimulationRegistry::construct(simulationType_));
     scene->reshape(ReshapeSize{windowWidth_, windowHeight_});
@@ -468,7 +492,7 @@ void FrontEnd::buildRace(int track, int model, bool driveByComputer)
     makeTheDisplayReadable();
     showTheDisplayOnlyWhileRacing();
     finishedAtTick_.reset();
-    finishingOrder_ = FinishingOrder{};
+    finishingOrder_ = FinishingOrder{raceSetup.laps};
     if (recorder_)
         recorder_->startNewRace();
     restartTicks_();
@@ -526,7 +550,7 @@ RaceResults FrontEnd::resultsOfTheRace() const
     if (!hud)
         return results;
     results.placing = hud->endsieg();
-    results.lapTimes = hud->lapTimes(std::size_t(Playership::kFinishedRound - 1));
+    results.lapTimes = hud->lapTimes(std::size_t(raceSetup.laps));
     for (const double lap : results.lapTimes)
         results.raceSeconds += lap;
     if (!results.lapTimes.empty())
@@ -584,8 +608,12 @@ std::vector<std::string> FrontEnd::recordLines() const
     for (const TrackRecord& r : records_->records()) {
         const char* mark = int(lines.size()) == menu_.selectedItem() ? kHighlightMark : "";
         const char* track = FrontEndMenu::trackTitle(indexOf(r.track, kTrackNames));
-        lines.push_back(mark + formatted("%s with the %s: lap %.2f s, race %.2f s, best place %d, ", track,
-                                         r.ship.c_str(), r.bestLapSeconds, r.bestRaceSeconds, r.bestPlacing) +
+        const std::string against = r.difficulty == RaceSetup::difficultyWord(Difficulty::kNormal)
+                                        ? std::string()
+                                        : std::string(" on ") + titleOf(r.difficulty);
+        lines.push_back(mark + formatted("%s with the %s%s: lap %.2f s, race %.2f s, best place %d, ", track,
+                                         r.ship.c_str(), against.c_str(), r.bestLapSeconds, r.bestRaceSeconds,
+                                         r.bestPlacing) +
                         countOf(static_cast<long long>(r.races), "race"));
     }
     if (!lines.empty() && !recordsMessage_.empty())
@@ -593,14 +621,29 @@ std::vector<std::string> FrontEnd::recordLines() const
     return lines;
 }
 
-// The player's bests on the race's track with its ship, and whether this
-// race set one of them.
+// "Hard, 5 laps, 3 computer ships": what the race was set up as.
+std::string FrontEnd::setupLine(const RaceSetup& setup)
+{
+    return std::string(RaceSetup::difficultyTitle(setup.difficulty)) + ", " + countOf(setup.laps, "lap") + ", " +
+           countOf(setup.computerShips, "computer ship");
+}
+
+// What the race was set up as, unless the standard race; then the player's
+// bests on its track with its ship against its field, and whether this race
+// set one of them. Other laps or fields keep no records.
 std::vector<std::string> FrontEnd::bestOfTheRaceLines() const
 {
     std::vector<std::string> lines;
+    if (!raceSetup.isDefault())
+        lines.push_back(setupLine(raceSetup));
+    if (!raceSetup.isStandard()) {
+        lines.emplace_back(kNotStandard);
+        return lines;
+    }
     if (!records_ || !recorder_)
         return lines;
-    const auto best = records_->recordFor(Simulation::trackName(trackNum), Simulation::shipModel(shipNum));
+    const auto best = records_->recordFor(Simulation::trackName(trackNum), Simulation::shipModel(shipNum),
+                                          RaceSetup::difficultyWord(raceSetup.difficulty));
     if (!best)
         return lines;
     lines.push_back(formatted("Your best here: lap %.2f s, race %.2f s, place %d", best->bestLapSeconds,

@@ -3,6 +3,7 @@
 #include "frontend/FrontEndMenu.h"
 #include "frontend/FrontEndOverlay.h"
 #include "frontend/OptionsEditor.h"
+#include "game/RaceSetup.h"
 
 class RaceRecorder;
 class RecordsStore;
@@ -111,7 +112,8 @@ private:
     bool fastForwardKey(int32_t key, bool down);
     void showGhost();
     static Simulation* currentRace();
-    void buildRace(int track, int model, bool driveByComputer);
+    void buildRace(int track, int model, bool driveByComputer, const RaceSetup& setup);
+    RaceSetup chosenSetup() const;
     void showTheDisplayOnlyWhileRacing();
     void makeTheDisplayReadable() const;
     static std::string fireHint();
@@ -123,6 +125,7 @@ private:
     static FieldLine fieldLine(const FinishingRow& row);
     static std::string computerShipName(int slot);
     std::vector<std::string> bestOfTheRaceLines() const;
+    static std::string setupLine(const RaceSetup& setup);
     static std::optional<FrontEndMenu::Key> menuKey(int32_t key);
 
     int windowWidth_;

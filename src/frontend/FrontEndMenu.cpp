@@ -9,7 +9,8 @@ const std::vector<std::string> kPauseItems = {"Resume", "Restart", "Quit to menu
 const std::vector<std::string> kOptionItems = {
     "Effects volume", "Graphics quality", "Window size",        "Full screen",     "Vertical sync",
     "Throttle key",   "Left key",         "Right key",          "Fire key",        "Gamepad throttle button",
-    "Gamepad fire button", "Gamepad start button", "Ghost"};
+    "Gamepad fire button", "Gamepad start button", "Ghost",
+    "Difficulty"};
 
 // In the order of the tracks: the first climbs a hill and winds back down
 // through a hairpin, the second sweeps past the windmills, the third coils
@@ -111,10 +112,18 @@ FrontEndMenu::Action FrontEndMenu::pressOnTrackChoice(Key key)
 {
     switch (key) {
     case Key::kLeft:
-        track_ = cycled(track_, -1, kTracks);
+        changeTrackChoiceRow(-1);
         break;
     case Key::kRight:
-        track_ = cycled(track_, 1, kTracks);
+        changeTrackChoiceRow(1);
+        break;
+    case Key::kUp:
+        if (selected_ > kTrackRow)
+            --selected_;
+        break;
+    case Key::kDown:
+        if (selected_ < kComputerShipsRow)
+            ++selected_;
         break;
     case Key::kReturn:
         show(Screen::kShipChoice);
@@ -126,6 +135,32 @@ FrontEndMenu::Action FrontEndMenu::pressOnTrackChoice(Key key)
         break;
     }
     return Action::kNone;
+}
+
+// Each row goes round at either end: the laps from 9 to 1, the field from 8 to none.
+void FrontEndMenu::changeTrackChoiceRow(int step)
+{
+    switch (selected_) {
+    case kLapsRow:
+        laps_ = RaceSetup::kFewestLaps +
+                cycled(laps_ - RaceSetup::kFewestLaps, step, RaceSetup::kMostLaps - RaceSetup::kFewestLaps + 1);
+        break;
+    case kComputerShipsRow:
+        computerShips_ = cycled(computerShips_, step, RaceSetup::kMostComputerShips + 1);
+        break;
+    default:
+        track_ = cycled(track_, step, kTracks);
+        break;
+    }
+}
+
+std::string FrontEndMenu::raceSetupLine() const
+{
+    auto shown = [this](int value, int row) {
+        const std::string number = std::to_string(value);
+        return selected_ == row && screen_ == Screen::kTrackChoice ? "< " + number + " >" : number;
+    };
+    return "Laps: " + shown(laps_, kLapsRow) + "   Computer ships: " + shown(computerShips_, kComputerShipsRow);
 }
 
 FrontEndMenu::Action FrontEndMenu::pressOnShipChoice(Key key)

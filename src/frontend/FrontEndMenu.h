@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/RaceNames.h"
+#include "game/RaceSetup.h"
 
 #include <cstdint>
 #include <string>
@@ -64,11 +65,23 @@ public:
     int track() const { return track_; }
     // The chosen ship, 0..kShips−1.
     int ship() const { return ship_; }
+    // The chosen laps and computer ships, on the track choice's lower rows.
+    int laps() const { return laps_; }
+    int computerShips() const { return computerShips_; }
+    // The track choice's line of laps and computer ships, the highlighted
+    // one in arrows: "Laps: < 3 >   Computer ships: 8".
+    std::string raceSetupLine() const;
+    // The track choice's highlighted row is the track's own.
+    bool trackRowHighlighted() const { return screen_ != Screen::kTrackChoice || selected_ == kTrackRow; }
     // A race, running or paused, is the player's (not the attract race).
     bool playerRaceOnScreen() const;
 
 private:
+    // The track choice's rows, Up and Down between them.
+    enum TrackChoiceRow { kTrackRow, kLapsRow, kComputerShipsRow };
+
     Action pressOnTitle(Key key);
+    void changeTrackChoiceRow(int step);
     Action pressOnTrackChoice(Key key);
     Action pressOnShipChoice(Key key);
     Action pressOnPause(Key key);
@@ -82,5 +95,7 @@ private:
     int selected_ = 0;
     int track_ = 0;
     int ship_ = 0;
+    int laps_ = RaceSetup::kStandardLaps;
+    int computerShips_ = RaceSetup::kStandardComputerShips;
     int recordCount_ = 0;
 };

@@ -49,6 +49,8 @@ constexpr float kOwnRaceColumn = 0.27f;
 constexpr float kFieldPlaceRight = 0.56f;
 constexpr float kFieldColumnGap = 16.0f;
 constexpr float kFieldRightMargin = 40.0f;
+// The laps and computer ships under the track's lap length, baseline above the bottom, design pixels.
+constexpr float kRaceSetupAboveBottom = 72.0f;
 // The track's map, design pixels square, its top this far below the top.
 constexpr float kMapSize = 360.0f;
 constexpr float kMapBelowTop = 170.0f;
@@ -88,6 +90,7 @@ std::string screenHint(FrontEndMenu::Screen screen, const FrontEndFacts& facts)
     case FrontEndMenu::Screen::kTitle:
         return "Up/Down choose   Return select   Escape quit";
     case FrontEndMenu::Screen::kTrackChoice:
+        return "Up/Down choose   Left/Right change   Return choose   Escape back";
     case FrontEndMenu::Screen::kShipChoice:
         return "Left/Right change   Return choose   Escape back";
     case FrontEndMenu::Screen::kPaused:
@@ -201,9 +204,13 @@ void FrontEndOverlay::drawTrackChoice(const FrontEndMenu& menu, const FrontEndFa
                 kTitleColour);
     drawMap(track);
     const std::string name = FrontEndMenu::trackTitle(track);
-    drawCentred("< " + name + " >", Size::kMedium, width_ / 2.0f, 150.0f * unit(), kChosen);
+    const bool trackRow = menu.trackRowHighlighted();
+    drawCentred(trackRow ? "< " + name + " >" : name, Size::kMedium, width_ / 2.0f, 150.0f * unit(),
+                trackRow ? kChosen : kPlain);
     drawCentred(formatted("lap %.0f units", facts.lapLengths[std::size_t(track)]), Size::kSmall, width_ / 2.0f,
                 105.0f * unit(), kPlain);
+    drawCentred(menu.raceSetupLine(), Size::kSmall, width_ / 2.0f, kRaceSetupAboveBottom * unit(),
+                trackRow ? kPlain : kChosen);
 }
 
 void FrontEndOverlay::drawMap(int track) const

@@ -2,6 +2,7 @@
 
 #include "engine/RenderQuality.h"
 #include "frontend/FrontEndMenu.h"
+#include "game/RaceSetup.h"
 #include "input/Gamepad.h"
 #include "input/KeyNames.h"
 #include "input/Keyboard.h"
@@ -71,6 +72,7 @@ std::vector<std::string> OptionsEditor::lines() const
         formatted("Gamepad fire button: %d", s.gamepad.fire),
         formatted("Gamepad start button: %d", s.gamepad.start),
         std::string("Ghost of your best race: ") + onOff(s.ghost.value_or(true)),
+        std::string("Difficulty: ") + RaceSetup::difficultyTitle(s.difficulty.value_or(Difficulty::kNormal)),
     };
 }
 
@@ -96,6 +98,9 @@ void OptionsEditor::step(int index, int direction)
     case Option::kPadStart:
         stepButton(Option(index), direction);
         break;
+    case Option::kDifficulty:
+        stepDifficulty(direction);
+        break;
     default:
         break;
     }
@@ -120,6 +125,7 @@ std::optional<KeyBindings::Action> OptionsEditor::choose(int index)
     case Option::kPadThrottle:
     case Option::kPadFire:
     case Option::kPadStart:
+    case Option::kDifficulty:
         step(index, 1);
         return std::nullopt;
     default:
@@ -146,6 +152,17 @@ std::optional<std::string> OptionsEditor::bind(KeyBindings::Action action, int32
     store_.change(s);
     apply();
     return std::nullopt;
+}
+
+// Easy, Normal, Hard and round again, as the other choices go.
+void OptionsEditor::stepDifficulty(int direction)
+{
+    constexpr int kDifficulties = int(RaceSetup::kLastDifficulty) + 1;
+    Settings s = store_.settings();
+    const int now = int(s.difficulty.value_or(Difficulty::kNormal));
+    s.difficulty = Difficulty(((now + direction) % kDifficulties + kDifficulties) % kDifficulties);
+    store_.change(s);
+    apply();
 }
 
 void OptionsEditor::stepVolume(int direction)

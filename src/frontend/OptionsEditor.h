@@ -31,6 +31,7 @@ public:
         kPadFire,
         kPadStart,
         kGhost,
+        kDifficulty,
     };
     // The window sizes the options offer, pixels.
     struct WindowSize {
@@ -58,6 +59,7 @@ private:
     void stepQuality(int direction);
     void stepWindowSize(int direction);
     void stepButton(Option option, int direction);
+    void stepDifficulty(int direction);
     void apply();
     std::string keysText(KeyBindings::Action action) const;
 

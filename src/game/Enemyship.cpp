@@ -112,14 +112,21 @@ float Enemyship::stepSize(float curveMagnitude) const
 void Enemyship::advanceByStep(float step)
 {
     if (!isHit_) {
-        nearestTrackpoint_ += step;
+        nearestTrackpoint_ += paced(step);
         return;
     }
     const int16_t t = int16_t(frame - hitFrame_);
     if (t > kHitTicks)
         isHit_ = false;
     const float scaledAdvance = (1.0f - std::sin(float(t) * kPi / float(kHitTicks))) * (step + 1.0f);
-    nearestTrackpoint_ += scaledAdvance - 1.0f;
+    nearestTrackpoint_ += paced(scaledAdvance - 1.0f);
+}
+
+// The difficulty scales the tick's whole advance (the one index and the
+// step); Normal's factor of 1 leaves the step exactly as it is.
+float Enemyship::paced(float step)
+{
+    return step + (raceSetup.paceFactor() - 1.0f) * (1.0f + step);
 }
 
 // Past the last usable point the index continues from point 0 on the next lap.

@@ -60,6 +60,7 @@ private:
     Curve measureCurve(int32_t n) const;
     float stepSize(float curveMagnitude) const;
     void advanceByStep(float step);
+    static float paced(float step);
     void wrap(int32_t n);
     float lookAheadIndex(int32_t n) const;
     void placeOnPath(float lookAhead, float bank);

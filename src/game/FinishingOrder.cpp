@@ -13,7 +13,7 @@ void FinishingOrder::observe(const std::vector<ShipProgress>& ships, WallTime no
         // An eliminated ship drives on unseen: what counts is what it had done.
         if (ships[slot].eliminated)
             ship.lapsWhenOut = lapsDone(ships[slot].round);
-        else if (ships[slot].round > kRaceLaps)
+        else if (ships[slot].round > laps_)
             ship.finishedAt = now;
     }
 }
@@ -101,7 +101,7 @@ FinishingRow FinishingOrder::rowFor(int slot, int place, WallTime raceStart) con
     row.place = row.eliminated ? 0 : place;
     if (ship.finishedAt)
         row.raceSeconds = WallClock::interval(raceStart, *ship.finishedAt);
-    row.laps = ship.lapsWhenOut.value_or(std::min<int>(lapsDone(ship.last.round), kRaceLaps));
+    row.laps = ship.lapsWhenOut.value_or(std::min<int>(lapsDone(ship.last.round), laps_));
     return row;
 }
 

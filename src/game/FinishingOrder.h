@@ -10,7 +10,7 @@
 // How far one computer ship has come after an update tick, as the race's
 // placing compares ships.
 struct ShipProgress {
-    int16_t round;     // the lap it is on: 1 to 3, more once its three laps are done (0 behind the start line)
+    int16_t round;     // the lap it is on: 1 to the race's laps, more once they are done (0 behind the start line)
     float trackpoint;  // how far along its racing line it is on that lap
     bool eliminated;   // taken out of the race
 };
@@ -33,6 +33,8 @@ struct FinishingRow {
 // out before its finish goes to the bottom with the laps it had done.
 class FinishingOrder {
 public:
+    // The order of a race of `laps` laps.
+    explicit FinishingOrder(int laps = kRaceLaps) : laps_(laps) {}
     // After every update tick, at `now` on the race's clock: the computer
     // ships in slot order.
     void observe(const std::vector<ShipProgress>& ships, WallTime now);
@@ -61,5 +63,6 @@ private:
     std::vector<Ship> ships_;
     std::optional<int16_t> playerPlacing_;
     std::vector<int> aheadOfThePlayer_;  // slots the race counted ahead at the player's finish
+    int laps_;
     int racersAtTheFinish_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "engine/OverlayProjection.h"
 #include "game/Enemyship.h"
 #include "game/Playership.h"
+#include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
 #include "platform/DrawnTexts.h"
 #include "platform/GLEntryPoints.h"
@@ -159,7 +160,7 @@ void HUD::advanceRound()
 void HUD::observeValueForKeyPath(const void*, const void*, const void*, void*)
 {
     dateArray_.push_back(WallClock::now());
-    if (ship && ship->round() == Playership::kFinishedRound) {
+    if (ship && ship->round() == raceSetup.finishedRound()) {
         SoundPlayer::play("crowd");
         endsieg_ = ship->placing();
     }
@@ -275,8 +276,9 @@ void HUD::drawLapTable(int16_t round, float layoutHeight) const
 {
     drawAt(HUDModel::lapHeaderText(), HUDModel::lapTablePoint(0, layoutHeight));
     const WallTime now = WallClock::now();
-    for (int lap = 1; lap <= HUDModel::kLaps; ++lap)
-        drawAt(HUDModel::lapText(lap, round, dateArray_, now), HUDModel::lapTablePoint(lap, layoutHeight));
+    const int first = HUDModel::firstShownLap(round, raceSetup.laps);
+    for (int row = 1; row <= std::min(HUDModel::kLaps, raceSetup.laps); ++row)
+        drawAt(HUDModel::lapText(first + row - 1, round, dateArray_, now), HUDModel::lapTablePoint(row, layoutHeight));
 }
 
 void HUD::drawPosition(int16_t placing, float layoutWidth, float layoutHeight) const
@@ -289,7 +291,7 @@ void HUD::drawPosition(int16_t placing, float layoutWidth, float layoutHeight) c
 // are shaded.
 void HUD::draw3D(int16_t round)
 {
-    const bool finished = round == Playership::kFinishedRound;
+    const bool finished = round == raceSetup.finishedRound();
     advanceCountdown();
     if (theCountdown.index < 0 && !finished) {
         glEnable(GL_DEPTH_TEST);

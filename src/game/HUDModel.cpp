@@ -199,6 +199,11 @@ std::string lapText(int lap, int16_t round, const std::vector<WallTime>& dateArr
     return formatted("%d:", lap);
 }
 
+int firstShownLap(int16_t round, int laps)
+{
+    return std::clamp(int(round) - (kLaps - 1), 1, std::max(laps - (kLaps - 1), 1));
+}
+
 std::string positionText(int16_t placing, int16_t enemyCount)
 {
     return formatted("Pos %i of %i", placing, enemyCount);

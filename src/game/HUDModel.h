@@ -119,6 +119,9 @@ std::string lapHeaderText();
 // the entries of `dateArray`; a lap whose start or end time is missing shows
 // its label alone.
 std::string lapText(int lap, int16_t round, const std::vector<WallTime>& dateArray, WallTime now);
+// The lap in the table's first row of a race of `laps` laps on `round`: the
+// table holds kLaps rows, so a longer race shows the laps up to the current one.
+int firstShownLap(int16_t round, int laps);
 // "Pos %i of %i".
 std::string positionText(int16_t placing, int16_t enemyCount);
 // The speed from the exhaust size, only once the race has started.

@@ -3,3 +3,4 @@
 int32_t trackNum = 0;
 int32_t shipNum = 0;
 bool autopilot = false;
+RaceSetup raceSetup;

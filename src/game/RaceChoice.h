@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/RaceSetup.h"
+
 #include <cstdint>
 
 // What this run races, as the command line or the front end chose it.
@@ -12,3 +14,7 @@ extern int32_t shipNum;
 
 // The computer drives the player's ship (attract mode), chosen on the command line.
 extern bool autopilot;
+
+// The difficulty, laps, field and assist of the next race; the standard
+// race unless the front end or a replay set it.
+extern RaceSetup raceSetup;

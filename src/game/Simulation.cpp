@@ -42,8 +42,8 @@ constexpr int kHalfwayMoment = 1;
 constexpr int kFinishMoment = 2;
 constexpr std::size_t kMomentCount = 3;
 const std::array<std::string, kMomentCount> kMomentNames = {"start", "halfway", "finish"};
-// Half-way through the race is half-way round the second of three laps.
-constexpr int16_t kHalfwayRound = 2;
+// Half-way is counted in half laps: three laps are half-way round the second.
+constexpr int32_t kHalvesPerLap = 2;
 // The autopilot needs a bend to measure: three points at least.
 constexpr std::size_t kFewestAutopilotPoints = 3;
 // Every model but the player's races twice.
@@ -257,7 +257,7 @@ void Simulation::render() {}
 
 bool Simulation::isFinished() const
 {
-    return ship_->round() >= Playership::kFinishedRound;
+    return ship_->round() >= raceSetup.finishedRound();
 }
 
 bool Simulation::momentReached(int moment) const
@@ -268,8 +268,8 @@ bool Simulation::momentReached(int moment) const
         // The last countdown tick: the player's ship is still on the grid.
         return frame >= Playership::kCountdownTicks;
     case kHalfwayMoment:
-        return ship_->drivenRound() > kHalfwayRound ||
-               (ship_->drivenRound() == kHalfwayRound && ship_->currpoint() >= halfway);
+        return kHalvesPerLap * (ship_->drivenRound() - 1) + (ship_->currpoint() >= halfway ? 1 : 0) >=
+               raceSetup.laps;
     case kFinishMoment:
         return isFinished();
     default:
@@ -286,8 +286,8 @@ std::optional<std::string> Simulation::takeMoment()
 
 void Simulation::reportResults(JsonObject& results) const
 {
-    // The ship may drive on after the finish; the race is its first three laps.
-    const std::vector<double> lapTimes = hud_->lapTimes(kRaceLaps);
+    // The ship may drive on after the finish; the race is its first laps, as many as the setup's.
+    const std::vector<double> lapTimes = hud_->lapTimes(std::size_t(raceSetup.laps));
     double raceSeconds = 0.0;
     for (const double lap : lapTimes)
         raceSeconds += lap;
@@ -367,7 +367,7 @@ uint64_t Simulation::stateHash() const
 std::vector<int32_t> Simulation::lapTicks() const
 {
     std::vector<int32_t> ticks;
-    for (const double lap : hud_->lapTimes(kRaceLaps))
+    for (const double lap : hud_->lapTimes(std::size_t(raceSetup.laps)))
         ticks.push_back(int32_t(std::lround(lap * kTicksPerSecond)));
     return ticks;
 }
@@ -517,11 +517,13 @@ void Simulation::createGate()
 
 void Simulation::createEnemies()
 {
-    for (const std::string& model : models_)
-        enemies_.push_back(std::make_unique<Enemyship>(model));
+    // A smaller field keeps the first slots: every model once before any twice.
+    const std::size_t field = std::size_t(raceSetup.computerShips);
+    for (std::size_t i = 0; i < models_.size() && enemies_.size() < field; ++i)
+        enemies_.push_back(std::make_unique<Enemyship>(models_[i]));
     // The second ship of each model shares the first one's mesh.
     const std::size_t models = enemies_.size();
-    for (std::size_t i = 0; i < models; ++i)
+    for (std::size_t i = 0; i < models && enemies_.size() < field; ++i)
         enemies_.push_back(std::make_unique<Enemyship>(*enemies_[i]));
 
     const int32_t trackPoints = currentTrack->trackPoints();

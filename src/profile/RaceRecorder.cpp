@@ -1,6 +1,7 @@
 #include "profile/RaceRecorder.h"
 
 #include "engine/Simulator.h"
+#include "game/RaceChoice.h"
 #include "platform/JsonObject.h"
 #include "platform/UtcText.h"
 #include "profile/FinishedRace.h"
@@ -25,9 +26,16 @@ void RaceRecorder::update(const Simulator& simulator)
 {
     if (setRecord_ || !simulator.isFinished())
         return;
+    // Only the standard race's laps and field make times that compare.
+    if (!raceSetup.isStandard()) {
+        setRecord_ = false;
+        return;
+    }
     JsonObject results;
     simulator.reportResults(results);
-    const std::optional<FinishedRace> race = FinishedRace::fromReport(results.value());
+    std::optional<FinishedRace> race = FinishedRace::fromReport(results.value());
+    if (race)
+        race->difficulty = RaceSetup::difficultyWord(raceSetup.difficulty);
     setRecord_ = race && records_.noteRace(*race, utcNow());
 }
 

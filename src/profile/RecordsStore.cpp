@@ -4,6 +4,7 @@
 #include "platform/FileLock.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -14,6 +15,9 @@ using Json = nlohmann::ordered_json;
 using Problem = std::optional<std::string>;
 
 constexpr const char* kRecords = "records";
+// Each difficulty's list, Normal's the one there always was.
+constexpr std::array<std::pair<const char*, const char*>, 3> kRecordLists = {
+    {{"normal", "records"}, {"easy", "easy_records"}, {"hard", "hard_records"}}};
 constexpr const char* kTrack = "track";
 constexpr const char* kShip = "ship";
 constexpr const char* kBestLap = "best_lap_seconds";
@@ -64,12 +68,38 @@ Problem entryProblem(const Json& entry, const std::string& where)
     return std::nullopt;
 }
 
-TrackRecord recordOf(const Json& entry)
+TrackRecord recordOf(const Json& entry, const char* difficulty)
 {
     return TrackRecord{entry[kTrack].get<std::string>(),   entry[kShip].get<std::string>(),
                        entry[kBestLap].get<double>(),      entry[kBestRace].get<double>(),
                        entry[kBestPlacing].get<int32_t>(), entry[kRaces].get<int64_t>(),
-                       entry[kDate].get<std::string>()};
+                       entry[kDate].get<std::string>(),    difficulty};
+}
+
+// The list of `difficulty`'s records; Normal's for a word it does not know.
+const char* listOf(const std::string& difficulty)
+{
+    for (const auto& [word, list] : kRecordLists)
+        if (difficulty == word)
+            return list;
+    return kRecords;
+}
+
+Problem listProblem(const Json& list, const std::string& name)
+{
+    if (!list.is_array())
+        return "its \"" + name + "\" is not a list";
+    std::set<std::pair<std::string, std::string>> seen;
+    const std::string of = name == kRecords ? "" : " of " + name;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Json& entry = list[i];
+        const std::string where = "record " + std::to_string(i + 1) + of;
+        if (const Problem problem = entryProblem(entry, where))
+            return problem;
+        if (!seen.emplace(entry[kTrack].get<std::string>(), entry[kShip].get<std::string>()).second)
+            return where + " repeats an earlier record's track and ship";
+    }
+    return std::nullopt;
 }
 
 bool isFor(const Json& entry, const FinishedRace& race)
@@ -103,37 +133,37 @@ std::optional<std::string> RecordsStore::problemIn(const nlohmann::ordered_json&
         return std::string("it is not a JSON object");
     if (!document.contains(kRecords) || !document[kRecords].is_array())
         return std::string("it has no \"records\" list");
-    std::set<std::pair<std::string, std::string>> seen;
-    for (std::size_t i = 0; i < document[kRecords].size(); ++i) {
-        const Json& entry = document[kRecords][i];
-        const std::string where = "record " + std::to_string(i + 1);
-        if (const Problem problem = entryProblem(entry, where))
-            return problem;
-        if (!seen.emplace(entry[kTrack].get<std::string>(), entry[kShip].get<std::string>()).second)
-            return where + " repeats an earlier record's track and ship";
-    }
+    for (const auto& [word, list] : kRecordLists)
+        if (document.contains(list))
+            if (const Problem problem = listProblem(document[list], list))
+                return problem;
     return std::nullopt;
 }
 
 std::vector<TrackRecord> RecordsStore::fromDocument(const nlohmann::ordered_json& document)
 {
     std::vector<TrackRecord> records;
-    for (const Json& entry : document[kRecords])
-        records.push_back(recordOf(entry));
+    for (const auto& [word, list] : kRecordLists)
+        if (document.contains(list))
+            for (const Json& entry : document[list])
+                records.push_back(recordOf(entry, word));
     return records;
 }
 
-std::optional<TrackRecord> RecordsStore::recordFor(const std::string& track, const std::string& ship) const
+std::optional<TrackRecord> RecordsStore::recordFor(const std::string& track, const std::string& ship,
+                                                  const std::string& difficulty) const
 {
     for (const TrackRecord& record : records_)
-        if (record.track == track && record.ship == ship)
+        if (record.track == track && record.ship == ship && record.difficulty == difficulty)
             return record;
     return std::nullopt;
 }
 
 nlohmann::ordered_json& RecordsStore::entryFor(const FinishedRace& race)
 {
-    Json& entries = document_[kRecords];
+    Json& entries = document_[listOf(race.difficulty)];
+    if (!entries.is_array())
+        entries = Json::array();
     for (Json& entry : entries)
         if (isFor(entry, race))
             return entry;

@@ -18,7 +18,11 @@
 // kept and written back. The file:
 //   {"records": [{"track": "track1", "ship": "ekiben", "best_lap_seconds": 24.5,
 //                 "best_race_seconds": 79.25, "best_placing": 2, "races": 3,
-//                 "date": "2024-05-01T18:30:00Z"}, ...]}
+//                 "date": "2024-05-01T18:30:00Z"}, ...],
+//    "easy_records": [...], "hard_records": [...]}
+// "records" are Normal's, as they always were; Easy's and Hard's bests have
+// lists of their own, so that one difficulty's never beats another's and a
+// game that knows only "records" keeps them as members it does not know.
 class RecordsStore {
 public:
     // The last place in a race: the player and eight computer ships.
@@ -27,10 +31,11 @@ public:
     // Reads the file at `path`; a missing one gives no records, silently.
     explicit RecordsStore(const std::string& path);
 
-    // Every track and ship raced, in the order first raced.
+    // Every track and ship raced, in the order first raced: Normal's, then Easy's, then Hard's.
     const std::vector<TrackRecord>& records() const { return records_; }
-    // The record of one track and ship, if raced.
-    std::optional<TrackRecord> recordFor(const std::string& track, const std::string& ship) const;
+    // The record of one track and ship `model` against `difficulty`'s field, if raced.
+    std::optional<TrackRecord> recordFor(const std::string& track, const std::string& model,
+                                         const std::string& difficulty = "normal") const;
     // Counts a finished race at `date` (UTC, ISO 8601) into the file as it is
     // now and saves; true when it set a record: the first race there, or a
     // faster lap, a faster race or a better place than ever before.

@@ -2,6 +2,7 @@
 
 #include "input/Gamepad.h"
 #include "engine/RenderQuality.h"
+#include "game/RaceSetup.h"
 #include "input/KeyBindings.h"
 #include "platform/Resolution.h"
 
@@ -20,4 +21,5 @@ struct Settings {
     KeyBindings keys;                      // the driving keys; defaults unless bound
     Gamepad::Buttons gamepad;              // the gamepad's buttons
     std::optional<bool> ghost;             // else on: the best race's ghost drives along
+    std::optional<Difficulty> difficulty;  // "easy", "normal" or "hard"; else Normal, the standard field
 };

@@ -14,6 +14,7 @@ constexpr const char* kHeight = "height";
 constexpr const char* kFullScreen = "full_screen";
 constexpr const char* kVsync = "vsync";
 constexpr const char* kGhost = "ghost";
+constexpr const char* kDifficulty = "difficulty";
 constexpr const char* kQuality = "quality";
 constexpr const char* kVolume = "effects_volume";
 constexpr const char* kKeys = "keys";
@@ -101,6 +102,15 @@ Problem qualityProblem(const Json& document)
     const Json& quality = document[kQuality];
     const bool known = quality.is_string() && renderQualityNamed(quality.get<std::string>());
     return known ? Problem() : Problem("quality is not \"high\", \"medium\" or \"low\"");
+}
+
+Problem difficultyProblem(const Json& document)
+{
+    if (!has(document, kDifficulty))
+        return std::nullopt;
+    const Json& difficulty = document[kDifficulty];
+    const bool known = difficulty.is_string() && RaceSetup::difficultyFromWord(difficulty.get<std::string>());
+    return known ? Problem() : Problem("difficulty is not \"easy\", \"normal\" or \"hard\"");
 }
 
 Problem volumeProblem(const Json& document)
@@ -222,7 +232,8 @@ std::optional<std::string> SettingsStore::problemIn(const nlohmann::ordered_json
 {
     if (!document.is_object())
         return std::string("it is not a JSON object");
-    for (const auto& check : {windowProblem, qualityProblem, volumeProblem, keysProblem, gamepadProblem})
+    for (const auto& check : {windowProblem, qualityProblem, volumeProblem, keysProblem, gamepadProblem,
+                              difficultyProblem})
         if (const Problem problem = check(document))
             return problem;
     if (const Problem problem = notABool(document, kVsync, kVsync))
@@ -242,6 +253,8 @@ Settings SettingsStore::fromDocument(const nlohmann::ordered_json& document)
         settings.quality = renderQualityNamed(document[kQuality].get<std::string>());
     if (has(document, kVolume))
         settings.effectsVolume = document[kVolume].get<int32_t>();
+    if (has(document, kDifficulty))
+        settings.difficulty = RaceSetup::difficultyFromWord(document[kDifficulty].get<std::string>());
     readKeys(document, settings);
     readGamepad(document, settings);
     return settings;
@@ -262,6 +275,10 @@ nlohmann::ordered_json SettingsStore::toDocument(const Settings& settings, nlohm
         base[kVolume] = *settings.effectsVolume;
     else
         base.erase(kVolume);
+    if (settings.difficulty)
+        base[kDifficulty] = RaceSetup::difficultyWord(*settings.difficulty);
+    else
+        base.erase(kDifficulty);
     writeKeys(settings, base);
     writeGamepad(settings, base);
     return base;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/RaceSetup.h"
 #include "replay/ShipPose.h"
 
 #include <cstdint>
@@ -18,12 +19,13 @@ struct Replay {
     int32_t ship = 0;               // 0..4
     uint32_t seed = 0;              // the race's random seed
     bool autopilot = false;         // the computer drove (its keys are the inputs)
+    RaceSetup setup;                // difficulty, laps, field and assist; a version-1 file's are the default
     std::vector<uint8_t> inputs;    // TickInput::packed() of ticks 1..N
     std::vector<uint16_t> tickHashes;  // low 16 bits of the state hash after ticks 1..N
     uint64_t finalHash = 0;         // the whole state hash after tick N
     bool finished = false;          // the player had finished by tick N
-    int32_t placing = 0;            // the place then, 1..9
-    std::vector<int32_t> lapTicks;  // the laps driven by tick N, ticks each, at most three
+    int32_t placing = 0;            // the place then, 1..setup.lastPlacing()
+    std::vector<int32_t> lapTicks;  // the laps driven by tick N, ticks each, at most setup.laps
     std::vector<ShipPose> poses;    // ticks 0, kPoseEveryTicks, ... up to N
 
     // Update ticks recorded.

@@ -6,6 +6,7 @@
 #include "replay/ByteReader.h"
 #include "replay/ByteWriter.h"
 
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -13,8 +14,9 @@ namespace {
 
 constexpr uint32_t kAutopilotFlag = 1u;
 constexpr uint32_t kKnownFlags = kAutopilotFlag;
-constexpr int32_t kLapsRecorded = 3;
-constexpr int32_t kLastPlacing = 9;
+// Counts said as words in the reasons, one to nine.
+constexpr std::array<const char*, RaceSetup::kMostLaps + 1> kCountWords = {
+    "none", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
 constexpr std::size_t kPoseFloats = 6;
 constexpr std::size_t kFloatBytes = 4;
 constexpr std::size_t kHashBytes = 2;
@@ -51,7 +53,10 @@ void writeHeader(ByteWriter& out, const Replay& replay)
     out.raw(std::string(ReplayCodec::kMagic, ReplayCodec::kMagicBytes)).u16(ReplayCodec::kFormatVersion);
     out.u8(uint32_t(version.size())).raw(version);
     out.u8(uint32_t(replay.track)).u8(uint32_t(replay.ship)).u32(replay.seed);
-    out.u8(replay.autopilot ? kAutopilotFlag : 0u).u32(uint32_t(replay.ticks()));
+    out.u8(replay.autopilot ? kAutopilotFlag : 0u);
+    out.u8(uint32_t(replay.setup.difficulty)).u8(uint32_t(replay.setup.laps));
+    out.u8(uint32_t(replay.setup.computerShips)).u8(uint32_t(replay.setup.assist));
+    out.u32(uint32_t(replay.ticks()));
 }
 
 // Runs of equal inputs: a held key costs two or three bytes however long it is held.
@@ -87,15 +92,31 @@ void writePoses(ByteWriter& out, const Replay& replay)
         out.f32(pose.x).f32(pose.y).f32(pose.z).f32(pose.pitch).f32(pose.yaw).f32(pose.roll);
 }
 
+void readSetup(ByteReader& in, RaceSetup& setup)
+{
+    const uint32_t difficulty = need(in.u8(), "the race's setup");
+    refuseIf(difficulty > uint32_t(RaceSetup::kLastDifficulty), "difficulty " + std::to_string(difficulty));
+    setup.difficulty = Difficulty(difficulty);
+    setup.laps = int32_t(need(in.u8(), "the race's setup"));
+    refuseIf(!RaceSetup::isValidLaps(setup.laps), "a race of " + std::to_string(setup.laps) + " laps");
+    setup.computerShips = int32_t(need(in.u8(), "the race's setup"));
+    refuseIf(!RaceSetup::isValidComputerShips(setup.computerShips),
+             "a field of " + std::to_string(setup.computerShips) + " computer ships");
+    const uint32_t assist = need(in.u8(), "the race's setup");
+    refuseIf(assist > uint32_t(RaceSetup::kLastAssist), "driving assist " + std::to_string(assist));
+    setup.assist = DrivingAssist(assist);
+}
+
 void readHeader(ByteReader& in, Replay& replay)
 {
     const auto magic = in.raw(ReplayCodec::kMagicBytes);
     refuseIf(!magic || *magic != std::string(ReplayCodec::kMagic, ReplayCodec::kMagicBytes),
              "not a Hoverline replay (bad magic)");
     const uint32_t version = need(in.u16(), "the header");
-    refuseIf(version != ReplayCodec::kFormatVersion, "replay format version " + std::to_string(version) +
-                                                         ", this game reads version " +
-                                                         std::to_string(ReplayCodec::kFormatVersion));
+    refuseIf(version < ReplayCodec::kOldestFormatVersion || version > ReplayCodec::kFormatVersion,
+             "replay format version " + std::to_string(version) + ", this game reads versions " +
+                 std::to_string(ReplayCodec::kOldestFormatVersion) + " to " +
+                 std::to_string(ReplayCodec::kFormatVersion));
     const uint32_t versionLength = need(in.u8(), "the header");
     refuseIf(versionLength > ReplayCodec::kLongestVersion, "game version text too long");
     replay.gameVersion = need(in.raw(versionLength), "the header");
@@ -107,6 +128,8 @@ void readHeader(ByteReader& in, Replay& replay)
     const uint32_t flags = need(in.u8(), "the header");
     refuseIf((flags & ~kKnownFlags) != 0, "unknown flags " + std::to_string(flags));
     replay.autopilot = (flags & kAutopilotFlag) != 0;
+    if (version >= 2)
+        readSetup(in, replay.setup);
 }
 
 void readInputs(ByteReader& in, Replay& replay, uint32_t ticks)
@@ -138,15 +161,18 @@ void readOutcome(ByteReader& in, Replay& replay)
     refuseIf(finished > 1, "the finish flag is neither 0 nor 1");
     replay.finished = finished == 1;
     replay.placing = int32_t(need(in.u8(), "the final state"));
-    refuseIf(replay.placing < 1 || replay.placing > kLastPlacing, "placing " + std::to_string(replay.placing));
+    refuseIf(replay.placing < 1 || replay.placing > replay.setup.lastPlacing(),
+             "placing " + std::to_string(replay.placing));
+    const uint32_t raceLaps = uint32_t(replay.setup.laps);
     const uint32_t laps = need(in.u8(), "the final state");
-    refuseIf(laps > uint32_t(kLapsRecorded), std::to_string(laps) + " laps recorded, three at most");
+    refuseIf(laps > raceLaps, std::to_string(laps) + " laps recorded, " + kCountWords[raceLaps] + " at most");
     for (uint32_t lap = 0; lap < laps; ++lap) {
         const uint32_t lapTicks = need(in.u32(), "the lap times");
         refuseIf(lapTicks == 0 || lapTicks > ticks, "a lap of " + std::to_string(lapTicks) + " ticks");
         replay.lapTicks.push_back(int32_t(lapTicks));
     }
-    refuseIf(replay.finished && laps != uint32_t(kLapsRecorded), "a finished race without three laps");
+    refuseIf(replay.finished && laps != raceLaps,
+             std::string("a finished race without ") + kCountWords[raceLaps] + (raceLaps == 1 ? " lap" : " laps"));
 }
 
 void readPoses(ByteReader& in, Replay& replay)

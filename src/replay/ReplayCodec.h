@@ -16,8 +16,10 @@ public:
     // The first bytes of every replay.
     static constexpr const char* kMagic = "HOVRPLAY";
     static constexpr std::size_t kMagicBytes = 8;
-    // The layout written; a file of another version is refused.
-    static constexpr uint32_t kFormatVersion = 1;
+    // The layout written: version 2 adds the race's setup after the flags.
+    static constexpr uint32_t kFormatVersion = 2;
+    // The oldest layout still read; its races were all the default setup.
+    static constexpr uint32_t kOldestFormatVersion = 1;
     // The longest race a replay holds: one hour of ticks at 60 a second.
     static constexpr int32_t kMostTicks = 60 * 60 * 60;
     // No replay of an hour comes near this many bytes.

@@ -83,17 +83,21 @@ std::optional<uint64_t> raceNumberIn(const std::string& name)
     return number;
 }
 
-std::string bestName(std::size_t track, std::size_t ship)
+// Normal's bests keep the names they always had; Easy's and Hard's say their difficulty.
+std::string bestName(std::size_t track, std::size_t ship, Difficulty difficulty)
 {
-    return std::string("best-") + kTrackNames.at(track) + "-" + kShipModels.at(ship) + kExtension;
+    const std::string level =
+        difficulty == Difficulty::kNormal ? std::string() : std::string("-") + RaceSetup::difficultyWord(difficulty);
+    return std::string("best-") + kTrackNames.at(track) + "-" + kShipModels.at(ship) + level + kExtension;
 }
 
 bool isBestName(const std::string& name)
 {
-    for (std::size_t track = 0; track < kTrackCount; ++track)
-        for (std::size_t ship = 0; ship < kShipModelCount; ++ship)
-            if (name == bestName(track, ship))
-                return true;
+    for (const Difficulty difficulty : {Difficulty::kEasy, Difficulty::kNormal, Difficulty::kHard})
+        for (std::size_t track = 0; track < kTrackCount; ++track)
+            for (std::size_t ship = 0; ship < kShipModelCount; ++ship)
+                if (name == bestName(track, ship, difficulty))
+                    return true;
     return false;
 }
 
@@ -132,12 +136,12 @@ std::optional<int64_t> ReplayLibrary::raceTicks(const Replay& replay)
 
 bool ReplayLibrary::countsAsTheBest(const Replay& replay)
 {
-    return replay.finished && !replay.autopilot;
+    return replay.finished && !replay.autopilot && replay.setup.isStandard();
 }
 
-std::string ReplayLibrary::bestPath(int track, int ship) const
+std::string ReplayLibrary::bestPath(int track, int ship, Difficulty difficulty) const
 {
-    return pathInDirectory(bestName(std::size_t(track), std::size_t(ship)));
+    return pathInDirectory(bestName(std::size_t(track), std::size_t(ship), difficulty));
 }
 
 std::optional<std::string> ReplayLibrary::keep(const Replay& replay)
@@ -155,42 +159,43 @@ std::optional<std::string> ReplayLibrary::keep(const Replay& replay)
     // remove the stage a game killed while writing it left behind.
     StagedFile::removeStaleStagesIn(directory_, isReplayName);
     // Read before the new race is written: a damaged best is set aside first.
-    const bool best = isFaster(replay, replay.track, replay.ship);
+    const bool best = isFaster(replay);
     const std::optional<std::string> path = write(newRacePath(), replay);
     if (path)
         keepOnlyTheNewest(*path);
     if (best)
-        write(bestPath(replay.track, replay.ship), replay);
+        write(bestPath(replay.track, replay.ship, replay.setup.difficulty), replay);
     return path;
 }
 
-bool ReplayLibrary::isFaster(const Replay& replay, int track, int ship)
+bool ReplayLibrary::isFaster(const Replay& replay)
 {
     const std::optional<int64_t> ticks = raceTicks(replay);
     if (!ticks || !countsAsTheBest(replay))
         return false;
-    const std::optional<Replay> best = this->best(track, ship);
+    const std::optional<Replay> best = this->best(replay.track, replay.ship, replay.setup.difficulty);
     const std::optional<int64_t> bestTicks = best ? raceTicks(*best) : std::nullopt;
     return !bestTicks || *ticks < *bestTicks;
 }
 
-std::optional<Replay> ReplayLibrary::best(int track, int ship)
+std::optional<Replay> ReplayLibrary::best(int track, int ship, Difficulty difficulty)
 {
     if (directory_.empty())
         return std::nullopt;
-    const std::string path = bestPath(track, ship);
+    const std::string path = bestPath(track, ship, difficulty);
     std::error_code error;
     if (!fs::exists(path, error))
         return std::nullopt;
     std::string problem;
     std::optional<Replay> replay = ReplayCodec::readFile(path, problem);
-    const bool matches = replay && replay->track == track && replay->ship == ship;
+    const bool matches = replay && replay->track == track && replay->ship == ship &&
+                         replay->setup.difficulty == difficulty && replay->setup.isStandard();
     // The computer's race under the best's name is sound, only not the
     // player's: it stays where it is until the player's own race replaces it.
     if (matches)
         return replay->autopilot ? std::nullopt : replay;
     if (replay)
-        problem = path + ": a race on another track or with another ship";
+        problem = path + ": a race on another track, with another ship or of another setup";
     const std::string kept = PlayerFile::damagedName(path, std::time(nullptr));
     if (std::rename(path.c_str(), kept.c_str()) == 0)
         logWarning("%s; kept as %s", problem.c_str(), kept.c_str());

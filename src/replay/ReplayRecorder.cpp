@@ -14,6 +14,7 @@ ReplayRecorder::ReplayRecorder(const Simulation& simulation, bool drivenByAutopi
     replay_.ship = shipNum;
     replay_.seed = simulation.seed();
     replay_.autopilot = drivenByAutopilot;
+    replay_.setup = raceSetup;
     addPose();
 }
 

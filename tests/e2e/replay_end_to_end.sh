@@ -112,6 +112,8 @@ tick = int(sys.argv[3])
 at = 8 + 2
 at += 1 + data[at]          # game version
 at += 1 + 1 + 4 + 1 + 4     # track, ship, seed, flags, ticks
+if int.from_bytes(data[8:10], "little") >= 2:
+    at += 4                 # difficulty, laps, computer ships, assist
 
 def varint(at):
     value, shift = 0, 0

@@ -76,8 +76,8 @@ TEST(FrontEndMenuTest, EveryTransition)
          Action::kOptionUp},
         {"the last option stays the last",
          {Key::kDown, Key::kDown, Key::kReturn, Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown,
-          Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown},
-         Screen::kOptions, 12, Action::kNone},
+          Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown, Key::kDown},
+         Screen::kOptions, 13, Action::kNone},
         {"Return leaves the records", {Key::kDown, Key::kReturn, Key::kReturn}, Screen::kTitle, 1, Action::kNone},
         {"track, then ship", {Key::kReturn, Key::kReturn}, Screen::kShipChoice, 0, Action::kNone},
         {"Escape steps back from the ship to the track", {Key::kReturn, Key::kReturn, Key::kEscape},
@@ -172,6 +172,40 @@ TEST(FrontEndMenuTest, TrackAndShipCycleRoundBothWaysAndAreKept)
     menu.press(Key::kReturn);
     EXPECT_EQ(menu.screen(), Screen::kTrackChoice);
     EXPECT_EQ(menu.track(), 1);
+}
+
+TEST(FrontEndMenuTest, LapsAndComputerShipsAreChosenBelowTheTrackAndKept)
+{
+    FrontEndMenu menu;
+    EXPECT_EQ(menu.laps(), 3);
+    EXPECT_EQ(menu.computerShips(), 8);
+    menu.press(Key::kReturn);
+    EXPECT_TRUE(menu.trackRowHighlighted());
+    EXPECT_EQ(menu.raceSetupLine(), "Laps: 3   Computer ships: 8");
+    menu.press(Key::kDown);
+    EXPECT_FALSE(menu.trackRowHighlighted());
+    EXPECT_EQ(menu.raceSetupLine(), "Laps: < 3 >   Computer ships: 8");
+    menu.press(Key::kLeft);
+    EXPECT_EQ(menu.laps(), 2);
+    EXPECT_EQ(menu.track(), 0) << "Left changes the highlighted row only";
+    pressAll(menu, {Key::kLeft, Key::kLeft});
+    EXPECT_EQ(menu.laps(), 9) << "left from one lap wraps to nine";
+    menu.press(Key::kRight);
+    EXPECT_EQ(menu.laps(), 1) << "right from nine wraps to one";
+    pressAll(menu, {Key::kDown, Key::kDown, Key::kRight});
+    EXPECT_EQ(menu.computerShips(), 0) << "right from the whole field wraps to none";
+    EXPECT_EQ(menu.raceSetupLine(), "Laps: 1   Computer ships: < 0 >");
+    pressAll(menu, {Key::kUp, Key::kUp, Key::kUp, Key::kRight});
+    EXPECT_EQ(menu.track(), 1);
+    pressAll(menu, {Key::kReturn, Key::kReturn});
+    EXPECT_EQ(menu.screen(), Screen::kRacing);
+    EXPECT_EQ(menu.laps(), 1);
+    EXPECT_EQ(menu.computerShips(), 0);
+
+    pressAll(menu, {Key::kEscape, Key::kDown, Key::kDown, Key::kReturn, Key::kReturn});
+    EXPECT_EQ(menu.screen(), Screen::kTrackChoice);
+    EXPECT_TRUE(menu.trackRowHighlighted()) << "the choice opens on the track's row";
+    EXPECT_EQ(menu.raceSetupLine(), "Laps: 1   Computer ships: 0") << "the last choice is offered";
 }
 
 TEST(FrontEndMenuTest, AFinishedRaceShowsTheResultsWhichRaceAgainOrLeave)

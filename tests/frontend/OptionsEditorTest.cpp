@@ -67,6 +67,21 @@ TEST_F(OptionsEditorTest, StepsAndTogglesEachOptionAndSavesAtOnce)
     EXPECT_EQ(store.settings().effectsVolume, 10);
 }
 
+TEST_F(OptionsEditorTest, TheDifficultyStepsRoundItsThreeFieldsAndIsSaved)
+{
+    EXPECT_EQ(line(Option::kDifficulty), "Difficulty: Normal") << "unset: the standard field";
+    editor.step(int(Option::kDifficulty), 1);
+    EXPECT_EQ(line(Option::kDifficulty), "Difficulty: Hard");
+    EXPECT_EQ(saved()["difficulty"], "hard");
+    editor.step(int(Option::kDifficulty), 1);
+    EXPECT_EQ(store.settings().difficulty, Difficulty::kEasy) << "round from the last to the first";
+    EXPECT_EQ(editor.choose(int(Option::kDifficulty)), std::nullopt) << "Return steps it on";
+    EXPECT_EQ(saved()["difficulty"], "normal");
+    editor.step(int(Option::kDifficulty), -1);
+    editor.step(int(Option::kDifficulty), -1);
+    EXPECT_EQ(line(Option::kDifficulty), "Difficulty: Hard") << "round from the first to the last";
+}
+
 TEST_F(OptionsEditorTest, AKeyOptionBindsTheNextKeyAndRefusesKeysThatCannotDriveThatWay)
 {
     EXPECT_EQ(line(Option::kThrottleKey), "Throttle key: Up arrow, keypad 8");

@@ -32,6 +32,22 @@ std::array<std::string, 3> lapRows(int16_t round, const std::vector<WallTime>& d
             HUDModel::lapText(3, round, dateArray, now)};
 }
 
+TEST(HUDModelTest, ALongerRaceShowsTheThreeLapsUpToTheCurrentOne)
+{
+    struct Case {
+        int16_t round;
+        int laps;
+        int first;
+    };
+    const Case cases[] = {
+        {0, 3, 1}, {1, 3, 1}, {3, 3, 1}, {4, 3, 1},   // the standard race never scrolls
+        {1, 1, 1}, {2, 1, 1}, {1, 2, 1}, {3, 2, 1},   // shorter races show their laps from the first
+        {1, 9, 1}, {3, 9, 1}, {4, 9, 2}, {9, 9, 7}, {10, 9, 7},  // a long one follows the lap on
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HUDModel::firstShownLap(c.round, c.laps), c.first) << "round " << c.round << " of " << c.laps;
+}
+
 TEST(HUDModelTest, LapTableShowsLabelsRunningAndFinalTimes)
 {
     // Laps start at 100 s, 130.5 s, 161.3 s and the last ends at 190.4 s.

@@ -69,6 +69,41 @@ TEST(RecordsStoreTest, ARaceSetsARecordWhenItBeatsAnyBestAndAlwaysCounts)
     EXPECT_FALSE(store.recordFor("track2", "f2")) << "another track is a record of its own";
 }
 
+// Each difficulty keeps its own bests: a fast Easy race sets no record over a
+// Hard one, and a file from before the difficulties is all Normal's.
+TEST(RecordsStoreTest, EachDifficultyKeepsItsOwnRecordsAndOldOnesAreNormals)
+{
+    const TempDirectory directory;
+    directory.write("records.json", R"({"records": [{"track": "track1", "ship": "f2", "best_lap_seconds": 30,
+        "best_race_seconds": 95, "best_placing": 4, "races": 2, "date": "2024-01-01T00:00:00Z"}]})");
+    RecordsStore store(directory.file("records.json"));
+    ASSERT_EQ(store.records().size(), 1u);
+    EXPECT_EQ(store.records()[0].difficulty, "normal");
+    FinishedRace hard = race({32, 32, 32}, 3);
+    hard.difficulty = "hard";
+    EXPECT_TRUE(store.noteRace(hard, "2024-06-01T10:00:00Z")) << "the first Hard race there";
+    FinishedRace easy = race({20, 20, 20}, 1);
+    easy.difficulty = "easy";
+    EXPECT_TRUE(store.noteRace(easy, "2024-06-02T10:00:00Z"));
+    FinishedRace slowerHard = race({33, 33, 33}, 5);
+    slowerHard.difficulty = "hard";
+    EXPECT_FALSE(store.noteRace(slowerHard, "2024-06-03T10:00:00Z")) << "Easy's faster times are not Hard's";
+
+    const RecordsStore reread(directory.file("records.json"));
+    EXPECT_DOUBLE_EQ(reread.recordFor("track1", "f2")->bestRaceSeconds, 95) << "Normal's untouched";
+    EXPECT_DOUBLE_EQ(reread.recordFor("track1", "f2", "hard")->bestRaceSeconds, 96);
+    EXPECT_EQ(reread.recordFor("track1", "f2", "hard")->races, 2);
+    EXPECT_DOUBLE_EQ(reread.recordFor("track1", "f2", "easy")->bestLapSeconds, 20);
+    const Json saved = Json::parse(directory.read("records.json"));
+    EXPECT_EQ(saved["records"].size(), 1u) << "a game that knows only \"records\" sees Normal's alone";
+    EXPECT_EQ(saved["hard_records"].size(), 1u);
+    EXPECT_EQ(saved["easy_records"].size(), 1u);
+    EXPECT_EQ(RecordsStore::problemIn(Json::parse(R"({"records": [], "hard_records": {}})")),
+              "its \"hard_records\" is not a list");
+    EXPECT_EQ(RecordsStore::problemIn(Json::parse(R"({"records": [], "easy_records": [{"track": "track1"}]})")),
+              "record 1 of easy_records has no ship");
+}
+
 TEST(RecordsStoreTest, RecordsAreReadBackAfterARestartWithUnknownMembersKept)
 {
     const TempDirectory directory;

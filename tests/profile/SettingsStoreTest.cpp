@@ -107,4 +107,28 @@ TEST(SettingsStoreTest, TheGhostSwitchIsOnWithoutTheMemberAndReadBackWhenSet)
     EXPECT_EQ(SettingsStore::problemIn(Json::parse(R"({"ghost": "yes"})")), "ghost is not true or false");
 }
 
+// A file without a difficulty races the standard field; each word is saved
+// and read back, and any other value is refused as the file's damage.
+TEST(SettingsStoreTest, TheDifficultyIsNormalWithoutTheMemberAndReadBackWhenSet)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("settings.json");
+    directory.write("settings.json", R"({"vsync": true})");
+    SettingsStore store(path);
+    EXPECT_FALSE(store.settings().difficulty) << "unset: Normal";
+    for (const auto& [level, word] : {std::pair{Difficulty::kEasy, "easy"}, std::pair{Difficulty::kHard, "hard"},
+                                      std::pair{Difficulty::kNormal, "normal"}}) {
+        Settings changed = store.settings();
+        changed.difficulty = level;
+        store.change(changed);
+        ASSERT_TRUE(store.save());
+        EXPECT_EQ(Json::parse(directory.read("settings.json"))["difficulty"], word);
+        EXPECT_EQ(SettingsStore(path).settings().difficulty, level) << word;
+    }
+    EXPECT_EQ(Json::parse(directory.read("settings.json"))["vsync"], true) << "the rest kept";
+    for (const char* damaged : {R"({"difficulty": "Hard"})", R"({"difficulty": 2})", R"({"difficulty": null})"})
+        EXPECT_EQ(SettingsStore::problemIn(Json::parse(damaged)), "difficulty is not \"easy\", \"normal\" or \"hard\"")
+            << damaged;
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -30,6 +31,8 @@ struct Layout {
     uint32_t ship = 2;
     uint32_t seed = 77;
     uint32_t flags = 0;
+    // Difficulty, laps, computer ships and assist: written when the version is 2 or later.
+    std::array<uint32_t, 4> setup = {2, 5, 3, 1};
     uint32_t ticks = 12;
     std::vector<std::pair<uint32_t, uint64_t>> runs = {{0x00, 6}, {0x05, 6}};  // input, length
     std::optional<std::string> inputBytes;  // in place of the run count and the runs
@@ -48,7 +51,11 @@ std::string bytesOf(const Layout& l)
 {
     ByteWriter out;
     out.raw(l.magic).u16(l.version).u8(uint32_t(l.gameVersion.size())).raw(l.gameVersion);
-    out.u8(l.track).u8(l.ship).u32(l.seed).u8(l.flags).u32(l.ticks);
+    out.u8(l.track).u8(l.ship).u32(l.seed).u8(l.flags);
+    if (l.version >= 2)
+        for (const uint32_t value : l.setup)
+            out.u8(value);
+    out.u32(l.ticks);
     if (l.inputBytes) {
         out.raw(*l.inputBytes);
     } else {
@@ -75,6 +82,7 @@ Replay sampleReplay()
     replay.ship = 4;
     replay.seed = 0x01020304;
     replay.autopilot = true;
+    replay.setup = RaceSetup{Difficulty::kHard, 3, 5, DrivingAssist::kBrake};
     for (int tick = 0; tick < 200; ++tick) {
         replay.inputs.push_back(TickInput{uint32_t(tick / 50 % 2), 0, uint32_t(tick % 7 == 0), 0}.packed());
         replay.tickHashes.push_back(uint16_t(tick * 331));
@@ -95,6 +103,7 @@ void expectSame(const Replay& a, const Replay& b)
     EXPECT_EQ(a.ship, b.ship);
     EXPECT_EQ(a.seed, b.seed);
     EXPECT_EQ(a.autopilot, b.autopilot);
+    EXPECT_EQ(a.setup, b.setup);
     EXPECT_EQ(a.inputs, b.inputs);
     EXPECT_EQ(a.tickHashes, b.tickHashes);
     EXPECT_EQ(a.finalHash, b.finalHash);
@@ -130,7 +139,7 @@ TEST(ReplayCodecTest, NumbersAreLittleEndianAndHeldKeysTakeARunEach)
     for (std::size_t tick = 1; tick < inputs.size(); ++tick)
         changes += inputs[tick] != inputs[tick - 1];
     ByteReader in(bytes);
-    in.raw(seedAt + 4 + 1 + 4);
+    in.raw(seedAt + 4 + 1 + 4 + 4);
     EXPECT_EQ(in.varint(), changes);
     EXPECT_LT(changes, 70u);
 }
@@ -154,7 +163,8 @@ TEST(ReplayCodecTest, ADamagedOrForeignFileIsRefusedWithItsReason)
     const float notANumber = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Case> cases = {
         {"another program's file", [](Layout& l) { l.magic = "PK\x03\x04zip!"; }, "not a Hoverline replay (bad magic)"},
-        {"a newer format", [](Layout& l) { l.version = 2; }, "replay format version 2, this game reads version 1"},
+        {"a newer format", [](Layout& l) { l.version = 3; }, "replay format version 3, this game reads versions 1 to 2"},
+        {"no format at all", [](Layout& l) { l.version = 0; }, "replay format version 0, this game reads versions 1 to 2"},
         {"a version text too long", [](Layout& l) { l.gameVersion = std::string(33, '1'); },
          "game version text too long"},
         {"a track that does not exist", [](Layout& l) { l.track = 3; }, "track 3 does not exist"},
@@ -194,6 +204,52 @@ TEST(ReplayCodecTest, ADamagedOrForeignFileIsRefusedWithItsReason)
     };
     for (const Case& c : cases) {
         Layout layout;
+        c.damage(layout);
+        std::string problem;
+        EXPECT_FALSE(ReplayCodec::decode(bytesOf(layout), problem).has_value()) << c.what;
+        EXPECT_EQ(problem, c.problem) << c.what;
+    }
+}
+
+TEST(ReplayCodecTest, AVersionOneFileIsTheStandardRaceAndAVersionTwoFileCarriesItsSetup)
+{
+    std::string problem;
+    const auto old = ReplayCodec::decode(bytesOf(Layout{}), problem);
+    ASSERT_TRUE(old.has_value()) << problem;
+    EXPECT_EQ(old->setup, RaceSetup{});
+
+    Layout layout;
+    layout.version = 2;
+    const auto current = ReplayCodec::decode(bytesOf(layout), problem);
+    ASSERT_TRUE(current.has_value()) << problem;
+    EXPECT_EQ(current->setup, (RaceSetup{Difficulty::kHard, 5, 3, DrivingAssist::kBrake}));
+    EXPECT_EQ(ReplayCodec::encode(*current), bytesOf(layout)) << "written as read, version 2";
+}
+
+TEST(ReplayCodecTest, ASetupOutsideItsRangesOrNotMatchingTheOutcomeIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Layout&)> damage;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"an unknown difficulty", [](Layout& l) { l.setup[0] = 3; }, "difficulty 3"},
+        {"a race of no laps", [](Layout& l) { l.setup[1] = 0; }, "a race of 0 laps"},
+        {"a race of ten laps", [](Layout& l) { l.setup[1] = 10; }, "a race of 10 laps"},
+        {"nine computer ships", [](Layout& l) { l.setup[2] = 9; }, "a field of 9 computer ships"},
+        {"an unknown assist", [](Layout& l) { l.setup[3] = 3; }, "driving assist 3"},
+        {"a place behind the field", [](Layout& l) { l.placing = 5; }, "placing 5"},
+        {"more laps than the race has", [](Layout& l) { l.laps = {1, 1, 1, 1, 1, 1}; },
+         "6 laps recorded, five at most"},
+        {"finished a lap short", [](Layout& l) { l.finished = 1; l.laps = {1, 1, 1, 1}; },
+         "a finished race without five laps"},
+        {"finished a one-lap race without it", [](Layout& l) { l.setup[1] = 1; l.finished = 1; },
+         "a finished race without one lap"},
+    };
+    for (const Case& c : cases) {
+        Layout layout;
+        layout.version = 2;
         c.damage(layout);
         std::string problem;
         EXPECT_FALSE(ReplayCodec::decode(bytesOf(layout), problem).has_value()) << c.what;

@@ -21,6 +21,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 Replay race(int track, int ship, std::vector<int32_t> laps, uint32_t seed = 1, bool autopilot = false)
 {
     Replay replay;
@@ -41,6 +43,13 @@ Replay race(int track, int ship, std::vector<int32_t> laps, uint32_t seed = 1, b
     return replay;
 }
 
+Replay withSetup(Replay replay, int32_t laps, int32_t computerShips, Difficulty difficulty = Difficulty::kNormal)
+{
+    replay.setup = RaceSetup{difficulty, laps, computerShips, DrivingAssist::kOff};
+    replay.finished = int32_t(replay.lapTicks.size()) == laps;
+    return replay;
+}
+
 TEST(ReplayLibraryTest, TheBestOfATrackAndShipIsReplacedOnlyByAFasterFinishedRace)
 {
     const TempDirectory directory;
@@ -58,6 +67,9 @@ TEST(ReplayLibraryTest, TheBestOfATrackAndShipIsReplacedOnlyByAFasterFinishedRac
         {"a faster one on another track", race(0, 2, {10, 10, 10}, 5), 1},
         {"a faster one with another ship", race(1, 3, {10, 10, 10}, 6), 1},
         {"a faster one the computer drove or took part in", race(1, 2, {10, 10, 10}, 8, true), 1},
+        {"a faster one against a smaller field", withSetup(race(1, 2, {10, 10, 10}, 9), 3, 7), 1},
+        {"a faster one of more laps", withSetup(race(1, 2, {10, 10, 10, 10}, 10), 4, 8), 1},
+        {"a faster one on Easy", withSetup(race(1, 2, {10, 10, 10}, 11), 3, 8, Difficulty::kEasy), 1},
         {"a faster one", race(1, 2, {99, 100, 100}, 7), 7},
     };
     for (const Step& step : steps) {
@@ -67,6 +79,27 @@ TEST(ReplayLibraryTest, TheBestOfATrackAndShipIsReplacedOnlyByAFasterFinishedRac
         EXPECT_EQ(best->seed, step.bestSeed) << step.what;
     }
     EXPECT_FALSE(library.best(2, 2)) << "no race there";
+}
+
+// Each difficulty has a best of its own beside Normal's, which keeps the
+// name it always had; a file under one difficulty's name of another is no best.
+TEST(ReplayLibraryTest, EachDifficultyKeepsItsOwnBestUnderItsOwnName)
+{
+    const TempDirectory directory;
+    ReplayLibrary library(directory.path().string());
+    EXPECT_EQ(fs::path(library.bestPath(1, 2)).filename(), "best-track2-f14.replay");
+    EXPECT_EQ(fs::path(library.bestPath(1, 2, Difficulty::kHard)).filename(), "best-track2-f14-hard.replay");
+    EXPECT_EQ(fs::path(library.bestPath(1, 2, Difficulty::kEasy)).filename(), "best-track2-f14-easy.replay");
+    ASSERT_TRUE(library.keep(withSetup(race(1, 2, {100, 100, 100}, 1), 3, 8, Difficulty::kHard)));
+    ASSERT_TRUE(library.keep(withSetup(race(1, 2, {50, 50, 50}, 2), 3, 8, Difficulty::kEasy)));
+    ASSERT_TRUE(library.keep(withSetup(race(1, 2, {120, 120, 120}, 3), 3, 8, Difficulty::kHard)));
+    EXPECT_EQ(library.best(1, 2, Difficulty::kHard)->seed, 1u) << "Easy's faster race is not Hard's best";
+    EXPECT_EQ(library.best(1, 2, Difficulty::kEasy)->seed, 2u);
+    EXPECT_FALSE(library.best(1, 2)) << "no Normal race yet";
+
+    fs::copy_file(library.bestPath(1, 2, Difficulty::kEasy), library.bestPath(1, 2));
+    EXPECT_FALSE(library.best(1, 2)) << "an Easy race under Normal's name";
+    EXPECT_FALSE(fs::exists(library.bestPath(1, 2))) << "set aside";
 }
 
 TEST(ReplayLibraryTest, TheComputersRaceUnderTheBestsNameIsNoBestAndThePlayersNextRaceReplacesIt)

@@ -1,0 +1,75 @@
+#include "game/RaceSetup.h"
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+// Easy's field drives a tenth slower: a newcomer who keeps off the walls
+// catches it within the laps. Hard's drives 6 % faster, which the autopilot
+// still beats on every track; faster still and it no longer reaches the front.
+constexpr float kEasyPace = 0.9f;
+constexpr float kNormalPace = 1.0f;
+constexpr float kHardPace = 1.06f;
+
+constexpr std::array<const char*, 3> kDifficultyWords = {"easy", "normal", "hard"};
+constexpr std::array<const char*, 3> kDifficultyTitles = {"Easy", "Normal", "Hard"};
+
+}  // namespace
+
+bool RaceSetup::isDefault() const
+{
+    return *this == RaceSetup{};
+}
+
+bool RaceSetup::isValidLaps(int32_t count)
+{
+    return count >= kFewestLaps && count <= kMostLaps;
+}
+
+bool RaceSetup::isValidComputerShips(int32_t ships)
+{
+    return ships >= 0 && ships <= kMostComputerShips;
+}
+
+float RaceSetup::paceFactor() const
+{
+    switch (difficulty) {
+    case Difficulty::kEasy:
+        return kEasyPace;
+    case Difficulty::kHard:
+        return kHardPace;
+    case Difficulty::kNormal:
+        break;
+    }
+    return kNormalPace;
+}
+
+const char* RaceSetup::difficultyWord(Difficulty level)
+{
+    return kDifficultyWords.at(std::size_t(level));
+}
+
+std::optional<Difficulty> RaceSetup::difficultyFromWord(const std::string& word)
+{
+    for (std::size_t index = 0; index < kDifficultyWords.size(); ++index)
+        if (word == kDifficultyWords[index])
+            return Difficulty(index);
+    return std::nullopt;
+}
+
+const char* RaceSetup::difficultyTitle(Difficulty level)
+{
+    return kDifficultyTitles.at(std::size_t(level));
+}
+
+bool operator==(const RaceSetup& a, const RaceSetup& b)
+{
+    return a.difficulty == b.difficulty && a.laps == b.laps && a.computerShips == b.computerShips &&
+           a.assist == b.assist;
+}
+
+bool operator!=(const RaceSetup& a, const RaceSetup& b)
+{
+    return !(a == b);
+}

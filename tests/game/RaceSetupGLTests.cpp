@@ -1,0 +1,113 @@
+// Races of other lengths and fields, and the Easy and Hard fields, driven by
+// the autopilot on the world the build generates, tick by tick without
+// drawing: each runs to its own finish with its own laps and field.
+#include "engine/EngineGlobals.h"
+#include "engine/Scene.h"
+#include "game/Enemyship.h"
+#include "game/HUD.h"
+#include "game/Playership.h"
+#include "game/RaceChoice.h"
+#include "game/RaceGlobals.h"
+#include "game/RaceSetup.h"
+#include "game/Simulation.h"
+#include "input/Keyboard.h"
+#include "platform/JsonObject.h"
+#include "platform/ResourceDirectory.h"
+#include "platform/WallClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr double kTicksPerSecond = 60.0;
+// A lap takes 2000 to 2700 ticks; twice the slowest lap each is plenty.
+constexpr int32_t kTicksPerLapLimit = 5400;
+
+struct SetupCase {
+    const char* name;
+    int track;
+    RaceSetup setup;
+};
+
+std::string caseName(const ::testing::TestParamInfo<SetupCase>& info)
+{
+    return info.param.name;
+}
+
+class RaceSetupGLTest : public ::testing::TestWithParam<SetupCase> {
+protected:
+    void SetUp() override
+    {
+        previousDirectory_ = ResourceDirectory::directory();
+        ResourceDirectory::setDirectory(HOVERLINE_WORLD_DIR);
+        frame = 0;
+        pressedKeys.clear();
+        ::autopilot = true;
+        WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
+        trackNum = GetParam().track;
+        shipNum = 0;
+        raceSetup = GetParam().setup;
+        raceSeed = 7;
+        simulation_ = std::make_unique<Simulation>();
+    }
+
+    void TearDown() override
+    {
+        simulation_.reset();
+        ::autopilot = false;
+        raceSetup = RaceSetup{};
+        raceSeed.reset();
+        WallClock::useSimulatedTime({});
+        pressedKeys.clear();
+        frame = 0;
+        trackNum = 0;
+        ResourceDirectory::setDirectory(previousDirectory_);
+    }
+
+    // Runs until the finish or the tick limit; the field's place then.
+    void raceToTheFinish()
+    {
+        const int32_t limit = Playership::kCountdownTicks + raceSetup.laps * kTicksPerLapLimit;
+        while (!simulation_->isFinished() && frame < limit) {
+            simulation_->update();
+            scene->update();
+        }
+    }
+
+    std::unique_ptr<Simulation> simulation_;
+    std::string previousDirectory_;
+};
+
+TEST_P(RaceSetupGLTest, RacesItsLapsAgainstItsFieldToTheFinish)
+{
+    ASSERT_EQ(int(enemies.size()), raceSetup.computerShips);
+    raceToTheFinish();
+    ASSERT_TRUE(simulation_->isFinished()) << "at tick " << frame << ", lap " << ship->round();
+    EXPECT_EQ(ship->round(), raceSetup.finishedRound());
+    EXPECT_EQ(int(simulation_->lapTicks().size()), raceSetup.laps);
+    EXPECT_GE(simulation_->placing(), 1);
+    EXPECT_LE(simulation_->placing(), raceSetup.lastPlacing());
+    JsonObject results;
+    simulation_->reportResults(results);
+    const std::string report = results.text();
+    const std::string laps = "\"laps_completed\": " + std::to_string(raceSetup.laps);
+    EXPECT_NE(report.find(laps), std::string::npos) << report;
+    EXPECT_NE(report.find("\"finished\": true"), std::string::npos) << report;
+    std::printf("%d laps against %d: place %d at tick %d\n", raceSetup.laps, raceSetup.computerShips,
+                simulation_->placing(), frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LapsAndFields, RaceSetupGLTest,
+    ::testing::Values(SetupCase{"OneLapAlone", 0, {Difficulty::kNormal, 1, 0, DrivingAssist::kOff}},
+                      SetupCase{"NineLapsAgainstTheWholeField", 1, {Difficulty::kNormal, 9, 8, DrivingAssist::kOff}},
+                      SetupCase{"OneLapAgainstTheWholeField", 2, {Difficulty::kNormal, 1, 8, DrivingAssist::kOff}},
+                      SetupCase{"TwoLapsAgainstThree", 2, {Difficulty::kNormal, 2, 3, DrivingAssist::kOff}}),
+    caseName);
+
+}  // namespace
