@@ -29,6 +29,8 @@ void expectHoldsTogether(const TrackRecord& record)
                "a race no faster than its lap");
     fuzzExpect(record.bestPlacing >= 1 && record.bestPlacing <= RecordsStore::kLastPlacing, "a place 1 to 9");
     fuzzExpect(record.races >= 1, "at least one race");
+    fuzzExpect(record.difficulty == "easy" || record.difficulty == "normal" || record.difficulty == "hard",
+               "a known difficulty");
 }
 
 bool sameRecords(const std::vector<TrackRecord>& a, const std::vector<TrackRecord>& b)
@@ -36,7 +38,7 @@ bool sameRecords(const std::vector<TrackRecord>& a, const std::vector<TrackRecor
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TrackRecord& x, const TrackRecord& y) {
         return x.track == y.track && x.ship == y.ship && x.bestLapSeconds == y.bestLapSeconds &&
                x.bestRaceSeconds == y.bestRaceSeconds && x.bestPlacing == y.bestPlacing && x.races == y.races &&
-               x.date == y.date;
+               x.date == y.date && x.difficulty == y.difficulty;
     });
 }
 
@@ -52,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         return 0;
     }
     const std::vector<TrackRecord> records = RecordsStore::fromDocument(*document);
-    fuzzExpect(records.size() == (*document)["records"].size(), "every entry is a record");
+    std::size_t entries = 0;
+    for (const char* list : {"records", "easy_records", "hard_records"})
+        entries += document->contains(list) ? (*document)[list].size() : 0;
+    fuzzExpect(records.size() == entries, "every entry of every difficulty's list is a record");
     for (const TrackRecord& record : records)
         expectHoldsTogether(record);
     std::string again;

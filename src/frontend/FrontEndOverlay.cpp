@@ -26,8 +26,8 @@ constexpr unsigned kSmallFace = 26;
 
 // How much of the race behind shows through the veil.
 constexpr float kVeilAlpha = 0.6f;
-// Rows of a menu or table, design pixels apart; the thirteen options keep a
-// line's gap above the hint.
+// Rows of a menu or table, design pixels apart; up to thirteen options keep
+// a line's gap above the hint, more close up.
 constexpr float kMenuRowSpacing = 58.0f;
 constexpr float kTableRowSpacing = 36.0f;
 constexpr float kOptionRowSpacing = 37.0f;
@@ -276,8 +276,12 @@ void FrontEndOverlay::drawResults(const FrontEndFacts& facts) const
     lines.insert(lines.end(), results.recordLines.begin(), results.recordLines.end());
     const float top = height_ - (kFirstRowBelowTop - kTableRowSpacing) * unit();
     const float ownColumn = results.field.empty() ? width_ / 2.0f : width_ * kOwnRaceColumn;
+    // A race of many laps closes its column up, clear of the hint, as a long table does.
+    const float room = kDesignHeight - (kFirstRowBelowTop - kTableRowSpacing) - kLowestRowAboveBottom;
+    const float spacing =
+        lines.size() > 1 ? std::min(kTableRowSpacing, room / float(lines.size() - 1)) : kTableRowSpacing;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        drawCentred(lines[i], Size::kSmall, ownColumn, top - float(i) * kTableRowSpacing * unit(), kPlain);
+        drawCentred(lines[i], Size::kSmall, ownColumn, top - float(i) * spacing * unit(), kPlain);
     drawField(results.field, top);
 }
 
@@ -320,7 +324,11 @@ void FrontEndOverlay::drawOptions(const FrontEndMenu& menu, const FrontEndFacts&
     drawCentred("Options", Size::kLarge, width_ / 2.0f, height_ - kHeadingBelowTop * unit(),
                 kTitleColour);
     const float top = height_ - (kFirstRowBelowTop - kTableRowSpacing) * unit();
-    drawList(facts.optionLines, menu.selectedItem(), top, Size::kSmall, kOptionRowSpacing);
+    // More options than the rows' spacing holds close up, clear of the hint.
+    const float room = kDesignHeight - (kFirstRowBelowTop - kTableRowSpacing) - kLowestRowAboveBottom;
+    const std::size_t rows = facts.optionLines.size();
+    const float spacing = rows > 1 ? std::min(kOptionRowSpacing, room / float(rows - 1)) : kOptionRowSpacing;
+    drawList(facts.optionLines, menu.selectedItem(), top, Size::kSmall, spacing);
 }
 
 void FrontEndOverlay::drawHint(const std::string& hint) const

@@ -6,11 +6,13 @@
 namespace {
 
 // Easy's field drives a tenth slower: a newcomer who keeps off the walls
-// catches it within the laps. Hard's drives 6 % faster, which the autopilot
-// still beats on every track; faster still and it no longer reaches the front.
+// catches it within the laps. The field runs close together, so Hard needs
+// little: 1 % faster already takes the autopilot from first to second or
+// third on two of the tracks, which still leaves it on the podium; at 1.5 %
+// it drops to fourth on Serpent Valley, at 3 % to sixth.
 constexpr float kEasyPace = 0.9f;
 constexpr float kNormalPace = 1.0f;
-constexpr float kHardPace = 1.06f;
+constexpr float kHardPace = 1.01f;
 
 constexpr std::array<const char*, 3> kDifficultyWords = {"easy", "normal", "hard"};
 constexpr std::array<const char*, 3> kDifficultyTitles = {"Easy", "Normal", "Hard"};

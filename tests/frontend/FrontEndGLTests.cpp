@@ -148,6 +148,36 @@ TEST_F(FrontEndGLTest, AFinishedRaceShowsItsResultsAndReturnRacesItAgain)
     EXPECT_EQ(shipNum, 0);
 }
 
+// One lap against the whole field, chosen under the track: the race is one
+// lap long and its results say so, and that it keeps no records.
+TEST_F(FrontEndGLTest, AOneLapRaceFinishesAfterItsLapAndSaysItIsNoStandardRace)
+{
+    FrontEnd& frontEnd = started(true);
+    press(SDLK_RETURN);
+    press(SDLK_DOWN);
+    press(SDLK_LEFT);
+    press(SDLK_LEFT);
+    ASSERT_EQ(frontEnd.menu().laps(), 1);
+    press(SDLK_RETURN);
+    press(SDLK_RETURN);
+    ASSERT_EQ(frontEnd.menu().screen(), FrontEndMenu::Screen::kRacing);
+    EXPECT_EQ(raceSetup.laps, 1);
+    EXPECT_EQ(int(enemies.size()), 8);
+    for (int t = 0; t < 6000 && frontEnd.menu().screen() == FrontEndMenu::Screen::kRacing; ++t)
+        tick();
+    ASSERT_EQ(frontEnd.menu().screen(), FrontEndMenu::Screen::kResults);
+    EXPECT_EQ(ship->round(), 2) << "finished after its one lap";
+    const std::optional<RaceResults>& results = frontEnd.results();
+    ASSERT_TRUE(results.has_value());
+    EXPECT_EQ(results->lapTimes.size(), 1u);
+    EXPECT_EQ(results->field.size(), 9u);
+    EXPECT_EQ(results->recordLines, (std::vector<std::string>{"Normal, 1 lap, 8 computer ships", "not a standard race"}));
+
+    // Back to the title: the attract race is the standard race again.
+    press(SDLK_ESCAPE);
+    EXPECT_TRUE(raceSetup.isDefault());
+}
+
 // A computer ship taken out in the second lap: the results say the place and
 // the count of racers the display said at the finish, and list all nine ships
 // first to last with the player at the race's own placing.

@@ -135,8 +135,12 @@ TEST_F(FrontEndOverlayGLTest, TheChosenLineIsHighlightedOnTheTitlePauseAndOption
                            {FrontEndMenu::Key::kReturn, FrontEndMenu::Key::kReturn, FrontEndMenu::Key::kReturn,
                             FrontEndMenu::Key::kEscape}},
                           {"options", {FrontEndMenu::Key::kDown, FrontEndMenu::Key::kDown, FrontEndMenu::Key::kReturn}}};
+    // A line for every option the menu lists.
+    FrontEndMenu options;
+    for (FrontEndMenu::Key key : menus[2].keysToIt)
+        options.press(key);
     FrontEndFacts facts;
-    for (int line = 0; line < 13; ++line)
+    for (std::size_t line = 0; line < options.items().size(); ++line)
         facts.optionLines.push_back("Option " + std::to_string(line) + ": on");
     for (const Menu& m : menus) {
         SCOPED_TRACE(m.name);

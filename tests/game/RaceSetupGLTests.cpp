@@ -10,6 +10,7 @@
 #include "game/RaceGlobals.h"
 #include "game/RaceSetup.h"
 #include "game/Simulation.h"
+#include "game/Track.h"
 #include "input/Keyboard.h"
 #include "platform/JsonObject.h"
 #include "platform/ResourceDirectory.h"
@@ -109,5 +110,73 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupCase{"OneLapAgainstTheWholeField", 2, {Difficulty::kNormal, 1, 8, DrivingAssist::kOff}},
                       SetupCase{"TwoLapsAgainstThree", 2, {Difficulty::kNormal, 2, 3, DrivingAssist::kOff}}),
     caseName);
+
+// Hard's field is faster, never out of the autopilot's reach: it still
+// finishes on the podium on every track.
+class HardFieldGLTest : public RaceSetupGLTest {};
+
+TEST_P(HardFieldGLTest, TheAutopilotStillFinishesOnThePodium)
+{
+    raceToTheFinish();
+    ASSERT_TRUE(simulation_->isFinished()) << "at tick " << frame << ", lap " << ship->round();
+    EXPECT_LE(simulation_->placing(), 3);
+    std::printf("%s on track %d: place %d at tick %d\n", RaceSetup::difficultyTitle(raceSetup.difficulty),
+                trackNum + 1, simulation_->placing(), frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTrack, HardFieldGLTest,
+    ::testing::Values(SetupCase{"HairpinHill", 0, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
+                      SetupCase{"WindmillRun", 1, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
+                      SetupCase{"SerpentValley", 2, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}}),
+    caseName);
+
+// How far the whole field has come, in path points, after `ticks` ticks of
+// a race on `track` against `difficulty`'s field.
+double fieldProgressAfter(int track, Difficulty difficulty, int32_t ticks)
+{
+    trackNum = track;
+    raceSetup.difficulty = difficulty;
+    resetRaceGlobals();
+    frame = 0;
+    auto simulation = std::make_unique<Simulation>();
+    while (frame < ticks) {
+        simulation->update();
+        scene->update();
+    }
+    double progress = 0.0;
+    for (const Enemyship* enemy : enemies)
+        progress += enemy->round() * double(currentTrack->enemyPointsForEnemy(uint16_t(enemy->enemyIndex()))) +
+                    enemy->nearestTrackpoint();
+    return progress;
+}
+
+class DifficultyPaceGLTest : public RaceSetupGLTest {};
+
+TEST_P(DifficultyPaceGLTest, EasysFieldIsBehindNormalsAndHardsAheadByTheirFactors)
+{
+    // The player's ship stays on the grid and fires nothing: no hit slows the field.
+    simulation_.reset();
+    ::autopilot = false;
+    constexpr int32_t kTicks = 1200;
+    const double easy = fieldProgressAfter(GetParam().track, Difficulty::kEasy, kTicks);
+    const double normal = fieldProgressAfter(GetParam().track, Difficulty::kNormal, kTicks);
+    const double hard = fieldProgressAfter(GetParam().track, Difficulty::kHard, kTicks);
+    EXPECT_LT(easy, normal);
+    EXPECT_GT(hard, normal);
+    // The grid is the same for all three; what the field gained since scales
+    // about by the pace factor.
+    const double grid = fieldProgressAfter(GetParam().track, Difficulty::kNormal, 0);
+    RaceSetup easySetup, hardSetup;
+    easySetup.difficulty = Difficulty::kEasy;
+    hardSetup.difficulty = Difficulty::kHard;
+    // Not exactly: a slower ship spends its ticks elsewhere on the bends.
+    EXPECT_NEAR((easy - grid) / (normal - grid), easySetup.paceFactor(), 0.05);
+    EXPECT_NEAR((hard - grid) / (normal - grid), hardSetup.paceFactor(), 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneTrack, DifficultyPaceGLTest,
+    ::testing::Values(SetupCase{"WindmillRun", 1, {Difficulty::kNormal, 3, 8, DrivingAssist::kOff}}), caseName);
 
 }  // namespace

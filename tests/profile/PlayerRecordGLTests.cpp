@@ -81,6 +81,7 @@ protected:
         keysReadByTick();
         WallClock::useSimulatedTime({});
         frame = 0;
+        raceSetup = RaceSetup{};
         ResourceDirectory::setDirectory(previousDirectory_);
     }
 
@@ -191,6 +192,28 @@ TEST_F(PlayerRecordGLTest, AFinishedRaceSetsARecordThatARestartReadsAndASlowerRa
     std::printf("first race %.2f s (best lap %.2f, place %d), slower race %.2f s (best lap %.2f, place %d)\n",
                 first.race.raceSeconds, first.race.bestLap(), first.race.placing, second.race.raceSeconds,
                 second.race.bestLap(), second.race.placing);
+}
+
+// Hard's race is a record of Hard's, beside none of Normal's; a race of other
+// laps counts for none.
+TEST_F(PlayerRecordGLTest, AHardRaceSetsHardsRecordAndARaceOfOtherLapsNone)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("data/records.json");
+    raceSetup.difficulty = Difficulty::kHard;
+    const RaceResult hard = race(path, false);
+    EXPECT_TRUE(hard.record) << "the first Hard race there";
+    ASSERT_TRUE(RecordsStore(path).recordFor("track1", "ekiben", "hard").has_value());
+    EXPECT_DOUBLE_EQ(RecordsStore(path).recordFor("track1", "ekiben", "hard")->bestRaceSeconds, hard.race.raceSeconds);
+    EXPECT_FALSE(RecordsStore(path).recordFor("track1", "ekiben")) << "no Normal record";
+
+    raceSetup = RaceSetup{Difficulty::kNormal, 2, 8, DrivingAssist::kOff};
+    const RaceResult twoLaps = race(path, false);
+    EXPECT_EQ(twoLaps.race.lapTimes.size(), 2u);
+    EXPECT_FALSE(twoLaps.record);
+    EXPECT_NE(twoLaps.reportText.find("\"record\": false"), std::string::npos) << twoLaps.reportText;
+    EXPECT_FALSE(RecordsStore(path).recordFor("track1", "ekiben")) << "not a standard race";
+    EXPECT_EQ(RecordsStore(path).records().size(), 1u);
 }
 
 }  // namespace
