@@ -152,6 +152,26 @@ replay flipped "$flipped" --fixed-step --ticks-per-frame=12
 check "one flipped key: diverged at its tick" test "$(cat "$work/flipped.out")" = "replay diverged at tick 1000"
 check "one flipped key: status 1" test "$(cat "$work/flipped.status")" = 1
 
+# A race is recorded with its setup (format version 2), and a replay re-runs
+# the setup its file names: the same keys against one computer ship fewer go
+# astray from the first tick.
+check "a recorded race is format version 2" \
+  test "$(od -An -tu2 -j8 -N2 "$work/long0.replay" | tr -d ' ')" = 2
+smaller="$work/smaller-field.replay"
+python3 - "$work/long0.replay" "$smaller" <<'PYTHON'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = 8 + 2
+at += 1 + data[at]          # game version
+at += 1 + 1 + 4 + 1         # track, ship, seed, flags
+assert list(data[at:at + 4]) == [1, 3, 8, 0], "the standard race's setup"
+data[at + 2] = 7            # computer ships
+open(sys.argv[2], "wb").write(data)
+PYTHON
+replay smaller-field "$smaller" --fixed-step --ticks-per-frame=12
+check "one computer ship fewer in the file: diverged at tick 1" \
+  test "$(cat "$work/smaller-field.out")" = "replay diverged at tick 1"
+
 for file in "$golden"/*.replay; do
   name="golden-$(basename "$file" .replay)"
   replay "$name" "$file" --fixed-step --ticks-per-frame=12
