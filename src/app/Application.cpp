@@ -19,6 +19,7 @@
 #include "platform/InfoDictionary.h"
 #include "platform/JsonObject.h"
 #include "platform/Log.h"
+#include "platform/MusicPlayer.h"
 #include "platform/NormalQuit.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
@@ -177,6 +178,10 @@ void Application::applySound() const
 {
     if (const auto volume = settings_.settings().effectsVolume)
         SoundPlayer::setEffectsVolume(*volume, SettingsStore::kLoudestVolume);
+    // Only the front end plays music.
+    if (options_.menu)
+        MusicPlayer::setVolume(settings_.settings().musicVolume.value_or(SettingsStore::kDefaultMusicVolume),
+                               SettingsStore::kLoudestVolume);
 }
 
 void Application::setGLAttributes() const

@@ -4,6 +4,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Scene.h"
 #include "engine/SimulationRegistry.h"
+#include "frontend/FrontEndSound.h"
 #include "game/Enemyship.h"
 #include "game/HUD.h"
 #include "game/PathFile.h"
@@ -86,6 +87,8 @@ FrontEnd::~FrontEnd()
 {
     if (ghost_)
         scene->setSimulator(nullptr);
+    FrontEndSound::silence();
+    HUD::countDownInRisingTones(false);
 }
 
 void FrontEnd::keepRecords(const RecordsStore& records, RaceRecorder& recorder)
@@ -116,6 +119,7 @@ void FrontEnd::pauseOrResume()
 void FrontEnd::start()
 {
     cameraFov_ = scene->camera()->fov();
+    HUD::countDownInRisingTones(true);
     overlay_ = std::make_unique<FrontEndOverlay>(windowWidth_, windowHeight_);
     for (int track = 0; track < FrontEndMenu::kTracks; ++track) {
         const auto bytes = ResourceDirectory::readBytes(ResourceDirectory::pathForResource(Simulation::trackName(track), "path"));
@@ -267,6 +271,7 @@ void FrontEnd::draw()
 void FrontEnd::draw(double seconds)
 {
     nameTheWindow();
+    letTheScreenBeHeard();
     if (options_ && menu_.screen() == FrontEndMenu::Screen::kOptions)
         facts_.optionLines = options_->lines();
     if (binding_)
@@ -278,6 +283,13 @@ void FrontEnd::draw(double seconds)
     if (menu_.screen() == FrontEndMenu::Screen::kResults && facts_.results)
         showTheField(*facts_.results);
     overlay_->draw(menu_, facts_, seconds);
+}
+
+// The music of the screen shown and, over a race, its ship's engine.
+void FrontEnd::letTheScreenBeHeard() const
+{
+    const Vector3D v = ship ? ship->velocity() : Vector3D{0.0f, 0.0f, 0.0f};
+    FrontEndSound::play(menu_.screen(), trackNum, std::hypot(v.x, v.y, v.z));
 }
 
 // The window's title says where the player is, as a desktop's task list shows it.

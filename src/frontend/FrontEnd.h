@@ -116,6 +116,7 @@ private:
     void makeTheDisplayReadable() const;
     static std::string fireHint();
     void nameTheWindow();
+    void letTheScreenBeHeard() const;
     static std::string windowCaption(FrontEndMenu::Screen screen);
     RaceResults resultsOfTheRace() const;
     void followTheField();

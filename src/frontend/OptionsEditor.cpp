@@ -6,6 +6,7 @@
 #include "input/KeyNames.h"
 #include "input/Keyboard.h"
 #include "platform/Formatted.h"
+#include "platform/MusicPlayer.h"
 #include "platform/SoundPlayer.h"
 #include "profile/SettingsStore.h"
 
@@ -59,6 +60,7 @@ std::vector<std::string> OptionsEditor::lines() const
                                           : std::string(kStandardWindowSize);
     return {
         formatted("Effects volume: %d", s.effectsVolume.value_or(kUnsetVolume)),
+        formatted("Music volume: %d", s.musicVolume.value_or(SettingsStore::kDefaultMusicVolume)),
         std::string("Graphics quality: ") + renderQualityName(s.quality.value_or(kDefaultQuality)) + kNextStart,
         "Window size: " + size + kNextStart,
         std::string("Full screen: ") + onOff(s.fullScreen.value_or(true)) + kNextStart,
@@ -79,6 +81,9 @@ void OptionsEditor::step(int index, int direction)
     switch (Option(index)) {
     case Option::kVolume:
         stepVolume(direction);
+        break;
+    case Option::kMusicVolume:
+        stepMusicVolume(direction);
         break;
     case Option::kQuality:
         stepQuality(direction);
@@ -115,6 +120,7 @@ std::optional<KeyBindings::Action> OptionsEditor::choose(int index)
         s.ghost = !s.ghost.value_or(true);
         break;
     case Option::kVolume:
+    case Option::kMusicVolume:
     case Option::kQuality:
     case Option::kWindowSize:
     case Option::kPadThrottle:
@@ -152,6 +158,15 @@ void OptionsEditor::stepVolume(int direction)
 {
     Settings s = store_.settings();
     s.effectsVolume = std::clamp(s.effectsVolume.value_or(kUnsetVolume) + direction, 0, SettingsStore::kLoudestVolume);
+    store_.change(s);
+    apply();
+}
+
+void OptionsEditor::stepMusicVolume(int direction)
+{
+    Settings s = store_.settings();
+    s.musicVolume = std::clamp(s.musicVolume.value_or(SettingsStore::kDefaultMusicVolume) + direction, 0,
+                               SettingsStore::kLoudestVolume);
     store_.change(s);
     apply();
 }
@@ -205,6 +220,7 @@ void OptionsEditor::apply()
     const Settings& s = store_.settings();
     if (s.effectsVolume)
         SoundPlayer::setEffectsVolume(*s.effectsVolume, SettingsStore::kLoudestVolume);
+    MusicPlayer::setVolume(s.musicVolume.value_or(SettingsStore::kDefaultMusicVolume), SettingsStore::kLoudestVolume);
     useKeyBindings(s.keys);
     if (gamepad_)
         gamepad_->setButtons(s.gamepad);

@@ -17,6 +17,7 @@ struct Settings {
     std::optional<bool> vsync;             // else synchronised (-vN decides when given)
     std::optional<RenderQuality> quality;  // "high", "medium" or "low"; else high, or a software renderer's advice
     std::optional<int32_t> effectsVolume;  // 0 (silent) to 10; else SDL_mixer's full volume
+    std::optional<int32_t> musicVolume;    // 0 (silent) to 10; else SettingsStore::kDefaultMusicVolume
     KeyBindings keys;                      // the driving keys; defaults unless bound
     Gamepad::Buttons gamepad;              // the gamepad's buttons
     std::optional<bool> ghost;             // else on: the best race's ghost drives along

@@ -16,6 +16,7 @@ constexpr const char* kVsync = "vsync";
 constexpr const char* kGhost = "ghost";
 constexpr const char* kQuality = "quality";
 constexpr const char* kVolume = "effects_volume";
+constexpr const char* kMusicVolume = "music_volume";
 constexpr const char* kKeys = "keys";
 constexpr const char* kGamepad = "gamepad";
 constexpr const char* kThrottleButton = "throttle";
@@ -105,9 +106,10 @@ Problem qualityProblem(const Json& document)
 
 Problem volumeProblem(const Json& document)
 {
-    if (has(document, kVolume) && !PlayerFile::isWholeNumberIn(document[kVolume], 0, SettingsStore::kLoudestVolume))
-        return std::string("effects_volume is not a whole number from 0 to ") +
-               std::to_string(SettingsStore::kLoudestVolume);
+    for (const char* key : {kVolume, kMusicVolume})
+        if (has(document, key) && !PlayerFile::isWholeNumberIn(document[key], 0, SettingsStore::kLoudestVolume))
+            return std::string(key) + " is not a whole number from 0 to " +
+                   std::to_string(SettingsStore::kLoudestVolume);
     return std::nullopt;
 }
 
@@ -242,6 +244,8 @@ Settings SettingsStore::fromDocument(const nlohmann::ordered_json& document)
         settings.quality = renderQualityNamed(document[kQuality].get<std::string>());
     if (has(document, kVolume))
         settings.effectsVolume = document[kVolume].get<int32_t>();
+    if (has(document, kMusicVolume))
+        settings.musicVolume = document[kMusicVolume].get<int32_t>();
     readKeys(document, settings);
     readGamepad(document, settings);
     return settings;
@@ -262,6 +266,7 @@ nlohmann::ordered_json SettingsStore::toDocument(const Settings& settings, nlohm
         base[kVolume] = *settings.effectsVolume;
     else
         base.erase(kVolume);
+    writeOptional(base, kMusicVolume, settings.musicVolume);
     writeKeys(settings, base);
     writeGamepad(settings, base);
     return base;
