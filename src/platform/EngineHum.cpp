@@ -102,6 +102,7 @@ void EngineHum::stop()
 {
     HumState& h = hum();
     h.running = false;
+    h.rate.store(kIdlePitch);
     if (h.channel >= 0)
         Mix_VolumeChunk(h.chunk, 0);
 }
@@ -109,10 +110,16 @@ void EngineHum::stop()
 void EngineHum::follow(double speedShare)
 {
     HumState& h = hum();
-    if (!h.running || h.channel < 0)
+    if (!h.running)
         return;
     h.rate.store(pitchFor(speedShare));
-    Mix_VolumeChunk(h.chunk, int(MIX_MAX_VOLUME * loudnessFor(speedShare)));
+    if (h.channel >= 0)
+        Mix_VolumeChunk(h.chunk, int(MIX_MAX_VOLUME * loudnessFor(speedShare)));
+}
+
+double EngineHum::pitch()
+{
+    return hum().rate.load();
 }
 
 bool EngineHum::running()

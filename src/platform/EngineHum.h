@@ -21,6 +21,8 @@ public:
     static void follow(double speedShare);
     // True from start() to stop(), heard or not.
     static bool running();
+    // The rate the hum follows now, heard or not: kIdlePitch until a ship is followed.
+    static double pitch();
     // The replay rate for `speedShare` of the top speed, kIdlePitch to kTopPitch.
     static double pitchFor(double speedShare);
     // The loudness for `speedShare` of the top speed, kIdleLoudness to kTopLoudness.

@@ -67,6 +67,30 @@ TEST_F(OptionsEditorTest, StepsAndTogglesEachOptionAndSavesAtOnce)
     EXPECT_EQ(store.settings().effectsVolume, 10);
 }
 
+// The music has a volume of its own beside the effects', a little under it
+// until the player sets one; Return steps it on like the effects volume.
+TEST_F(OptionsEditorTest, TheMusicVolumeStepsWithinItsRangeApartFromTheEffects)
+{
+    EXPECT_EQ(line(Option::kMusicVolume), "Music volume: 6") << "unset: the default";
+    struct Step {
+        int direction;
+        int32_t volume;
+    };
+    const Step steps[] = {{-1, 5}, {-1, 4}, {1, 5}};
+    for (const Step& s : steps) {
+        editor.step(int(Option::kMusicVolume), s.direction);
+        EXPECT_EQ(saved()["music_volume"], s.volume);
+    }
+    for (int i = 0; i < 8; ++i)
+        editor.step(int(Option::kMusicVolume), -1);
+    EXPECT_EQ(line(Option::kMusicVolume), "Music volume: 0") << "not past silence";
+    for (int i = 0; i < 12; ++i)
+        editor.choose(int(Option::kMusicVolume));
+    EXPECT_EQ(line(Option::kMusicVolume), "Music volume: 10") << "not past the loudest";
+    EXPECT_FALSE(store.settings().effectsVolume) << "the effects' volume untouched";
+    EXPECT_EQ(line(Option::kVolume), "Effects volume: 10");
+}
+
 TEST_F(OptionsEditorTest, AKeyOptionBindsTheNextKeyAndRefusesKeysThatCannotDriveThatWay)
 {
     EXPECT_EQ(line(Option::kThrottleKey), "Throttle key: Up arrow, keypad 8");

@@ -107,4 +107,31 @@ TEST(SettingsStoreTest, TheGhostSwitchIsOnWithoutTheMemberAndReadBackWhenSet)
     EXPECT_EQ(SettingsStore::problemIn(Json::parse(R"({"ghost": "yes"})")), "ghost is not true or false");
 }
 
+// The music's volume came after the first settings files: one without it
+// leaves the front end's default, and 0 (silence) to 10 are kept as set.
+TEST(SettingsStoreTest, TheMusicVolumeIsUnsetWithoutTheMemberAndReadBackWhenSet)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("settings.json");
+    directory.write("settings.json", R"({"effects_volume": 4})");
+    SettingsStore store(path);
+    EXPECT_FALSE(store.settings().musicVolume) << "unset: the default music volume";
+    for (const int32_t level : {0, 10, 6}) {
+        Settings changed = store.settings();
+        changed.musicVolume = level;
+        store.change(changed);
+        ASSERT_TRUE(store.save());
+        const Json written = Json::parse(directory.read("settings.json"));
+        EXPECT_EQ(written["music_volume"], level);
+        EXPECT_EQ(written["effects_volume"], 4) << "the effects keep their own volume";
+        EXPECT_EQ(SettingsStore(path).settings().musicVolume, level);
+    }
+    Settings unset = store.settings();
+    unset.musicVolume.reset();
+    store.change(unset);
+    ASSERT_TRUE(store.save());
+    EXPECT_FALSE(Json::parse(directory.read("settings.json")).contains("music_volume"));
+    EXPECT_EQ(SettingsStore::kDefaultMusicVolume, 6);
+}
+
 }  // namespace
