@@ -3,6 +3,7 @@
 // over what was read (unknown members kept) read back the same.
 #include "FuzzExpect.h"
 
+#include "engine/RenderQuality.h"
 #include "input/KeyNames.h"
 #include "profile/PlayerFile.h"
 #include "profile/SettingsStore.h"
@@ -30,8 +31,7 @@ void expectInRange(const Settings& settings)
     if (settings.effectsVolume)
         fuzzExpect(*settings.effectsVolume >= 0 && *settings.effectsVolume <= SettingsStore::kLoudestVolume,
                    "the volume is 0 to 10");
-    fuzzExpect(!settings.quality || settings.quality == "high" || settings.quality == "medium" ||
-                   settings.quality == "low",
+    fuzzExpect(!settings.quality || renderQualityNamed(renderQualityName(*settings.quality)) == settings.quality,
                "the quality is unset, high, medium or low");
     const Gamepad::Buttons& pad = settings.gamepad;
     fuzzExpect(pad.throttle != pad.fire && pad.fire != pad.start && pad.throttle != pad.start,
