@@ -132,7 +132,8 @@ void FrontEnd::chooseQuality(const std::string& renderer, bool presetOnCommandLi
     // renderer) cannot show "high": the measuring starts below it.
     GLint sampleBuffers = 0;
     glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-    qualityChooser_ = std::make_unique<QualityChooser>(sampleBuffers > 0 ? RenderQuality::kHigh : RenderQuality::kMedium);
+    const RenderQuality fullest = sampleBuffers > 0 ? RenderQuality::kHigh : RenderQuality::kMedium;
+    qualityChooser_ = std::make_unique<QualityChooser>(fullest);
     drawWith(qualityChooser_->drawing());
 }
 

@@ -245,7 +245,8 @@ std::optional<std::string> SettingsStore::problemIn(const nlohmann::ordered_json
 {
     if (!document.is_object())
         return std::string("it is not a JSON object");
-    for (const auto& check : {windowProblem, qualityProblem, measuredQualityProblem, volumeProblem, keysProblem, gamepadProblem})
+    for (const auto& check :
+         {windowProblem, qualityProblem, measuredQualityProblem, volumeProblem, keysProblem, gamepadProblem})
         if (const Problem problem = check(document))
             return problem;
     if (const Problem problem = notABool(document, kVsync, kVsync))

@@ -45,14 +45,17 @@ chosen=$(member quality)
 check "the choice is a preset ($chosen)" grep -qxE 'high|medium|low' <<<"$chosen"
 check "it is kept as measured" test "$(member quality_chosen_automatically)" = True
 check "the rest of the file stays" test "$(member vsync)" = False
-check "the player hears once that it is measured" test "$(grep -c "draws with the processor" "$work/measured.err")" -eq 1
-check "and which preset was chosen" test "$(grep -c "graphics quality $chosen chosen for this machine" "$work/measured.err")" -eq 1
+check "the player hears once that it is measured" \
+  test "$(grep -c "draws with the processor" "$work/measured.err")" -eq 1
+check "and which preset was chosen" \
+  test "$(grep -c "graphics quality $chosen chosen for this machine" "$work/measured.err")" -eq 1
 check "the run report names the preset drawn at the end" test "$(reportedQuality measured)" = "$chosen"
 
 cp "$settings" "$work/settings-before.json"
 "$game" --menu --windowed --no-anisotropy "--resources=$world" "--report=$work/kept.json" --fixed-step --frames=60 \
   >"$work/kept.out" 2>"$work/kept.err"
-check "the next start measures nothing" test "$(grep -c "draws with the processor\|chosen for this machine" "$work/kept.err")" -eq 0
+check "the next start measures nothing" \
+  test "$(grep -c "draws with the processor\|chosen for this machine" "$work/kept.err")" -eq 0
 check "and leaves the file as it was" cmp -s "$settings" "$work/settings-before.json"
 check "it draws the kept preset" test "$(reportedQuality kept)" = "$chosen"
 

@@ -101,7 +101,8 @@ TEST(QualityChooserTest, ChoosesTheFullestPresetThatHoldsThirtyFramesASecond)
     };
     for (const TimingCase& c : cases) {
         QualityChooser chooser;
-        const Choice result = measureAll(chooser, {{Q::kHigh, c.highSeconds}, {Q::kMedium, c.mediumSeconds}, {Q::kLow, 1.0}});
+        const Choice result =
+            measureAll(chooser, {{Q::kHigh, c.highSeconds}, {Q::kMedium, c.mediumSeconds}, {Q::kLow, 1.0}});
         EXPECT_EQ(result.chosen, c.expected) << c.name;
         EXPECT_EQ(result.drawn, c.drawn) << c.name;
     }
