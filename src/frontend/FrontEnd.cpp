@@ -548,6 +548,8 @@ void FrontEnd::buildRace(int track, int model, bool driveByComputer)
     scene->setSimulator(nullptr);
     // Only once the race that drew it is gone.
     ghost_.reset();
+    // The race just gone has reset them; so that no race, the first one
+    // included, can ever start from another's leftovers.
     resetRaceGlobals();
     frame = 0;
     pressedKeys.clear();

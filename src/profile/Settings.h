@@ -1,7 +1,7 @@
 #pragma once
 
-#include "input/Gamepad.h"
 #include "engine/RenderQuality.h"
+#include "input/Gamepad.h"
 #include "input/KeyBindings.h"
 #include "platform/Resolution.h"
 
