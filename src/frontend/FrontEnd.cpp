@@ -16,6 +16,8 @@
 #include "input/KeyNames.h"
 #include "input/Keyboard.h"
 #include "platform/Formatted.h"
+#include "platform/GLEntryPoints.h"
+#include "platform/Log.h"
 #include "platform/NormalQuit.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/WallClock.h"
@@ -114,6 +116,99 @@ void FrontEnd::pauseOrResume()
         return;
     if (menu_.screen() == FrontEndMenu::Screen::kRacing || menu_.screen() == FrontEndMenu::Screen::kPaused)
         act(menu_.press(FrontEndMenu::Key::kEscape));
+}
+
+void FrontEnd::chooseQuality(const std::string& renderer, bool presetOnCommandLine)
+{
+    renderer_ = renderer;
+    const Settings settings = settings_ ? settings_->settings() : Settings{};
+    switch (QualityChooser::planFor(settings, presetOnCommandLine, renderer)) {
+    case QualityChooser::Plan::kKeep:
+        return;
+    case QualityChooser::Plan::kForget:
+        forgetMeasuredQuality();
+        return;
+    case QualityChooser::Plan::kMeasure:
+        break;
+    }
+    // A window opened without multisampling (for a preset measured on another
+    // renderer) cannot show "high": the measuring starts below it.
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    const RenderQuality fullest = sampleBuffers > 0 ? RenderQuality::kHigh : RenderQuality::kMedium;
+    qualityChooser_ = std::make_unique<QualityChooser>(fullest);
+    drawWith(qualityChooser_->drawing());
+}
+
+// A preset measured on another renderer says nothing of a graphics card,
+// which draws the full picture; multisampling follows from the next start.
+void FrontEnd::forgetMeasuredQuality()
+{
+    Settings settings = settings_->settings();
+    settings.quality.reset();
+    settings.qualityChosenAutomatically = false;
+    settings.qualityRenderer.reset();
+    settings_->change(settings);
+    settings_->save();
+    drawWith(RenderQuality::kHigh);
+}
+
+// The preset the next race is built with: its shaders, shadow maps and
+// outlines follow renderQuality when made. The window's samples stay as
+// opened; a preset without multisampling switches it off in place.
+void FrontEnd::drawWith(RenderQuality quality)
+{
+    renderQuality = quality;
+    if (usesMultisampling(quality))
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+}
+
+void FrontEnd::frameShown(double seconds)
+{
+    if (!qualityChooser_ || menu_.playerRaceOnScreen() || watched_)
+        return;
+    qualityChooser_->frameDrawn(seconds);
+    const std::optional<RenderQuality> chosen = qualityChooser_->chosen();
+    if (chosen)
+        keepMeasuredQuality(*chosen);
+    if (qualityChooser_->drawing() != renderQuality) {
+        drawWith(qualityChooser_->drawing());
+        rebuildAttractRace();
+    }
+    if (chosen)
+        qualityChooser_.reset();
+}
+
+// The same track, ship and seed again under the new preset: the menus' flow
+// and the random numbers the next races draw stay as they were.
+void FrontEnd::rebuildAttractRace()
+{
+    const Simulation* race = currentRace();
+    if (!race)
+        return;
+    raceSeed = race->seed();
+    buildRace(trackNum, shipNum, true);
+    raceSeed.reset();
+}
+
+void FrontEnd::keepMeasuredQuality(RenderQuality quality)
+{
+    std::string rates;
+    for (int preset = 0; preset < kRenderQualityCount; ++preset)
+        if (const auto rate = qualityChooser_->framesPerSecond(RenderQuality(preset)))
+            rates += formatted(", %s drew %.1f", renderQualityName(RenderQuality(preset)), *rate);
+    logWarning("graphics quality %s chosen for this machine (%.0f frames a second wanted%s)",
+               renderQualityName(quality), QualityChooser::kHeldFramesPerSecond, rates.c_str());
+    if (!settings_)
+        return;
+    Settings settings = settings_->settings();
+    settings.quality = quality;
+    settings.qualityChosenAutomatically = true;
+    settings.qualityRenderer = renderer_;
+    settings_->change(settings);
+    settings_->save();
 }
 
 void FrontEnd::start()
@@ -485,6 +580,8 @@ void FrontEnd::buildRace(int track, int model, bool driveByComputer)
     finishingOrder_ = FinishingOrder{};
     if (recorder_)
         recorder_->startNewRace();
+    if (qualityChooser_)
+        qualityChooser_->raceBuilt();
     restartTicks_();
 }
 

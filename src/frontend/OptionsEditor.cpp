@@ -22,6 +22,8 @@ const std::array<OptionsEditor::WindowSize, 6> kWindowSizes = {
 // Without a setting, SDL_mixer plays at its full volume.
 constexpr int32_t kUnsetVolume = SettingsStore::kLoudestVolume;
 constexpr const char* kNextStart = " (from the next start)";
+// A quality the game measured rather than the player chose says so.
+constexpr const char* kMeasuredHere = " (chosen for this machine)";
 // Without a size of the player's own the window takes the size the game was
 // installed with, or the desktop's.
 constexpr const char* kStandardWindowSize = "the game's standard size";
@@ -61,7 +63,8 @@ std::vector<std::string> OptionsEditor::lines() const
     return {
         formatted("Effects volume: %d", s.effectsVolume.value_or(kUnsetVolume)),
         formatted("Music volume: %d", s.musicVolume.value_or(SettingsStore::kDefaultMusicVolume)),
-        std::string("Graphics quality: ") + renderQualityName(s.quality.value_or(kDefaultQuality)) + kNextStart,
+        std::string("Graphics quality: ") + renderQualityName(s.quality.value_or(kDefaultQuality)) +
+            (s.quality && s.qualityChosenAutomatically ? kMeasuredHere : kNextStart),
         "Window size: " + size + kNextStart,
         std::string("Full screen: ") + onOff(s.fullScreen.value_or(true)) + kNextStart,
         std::string("Vertical sync: ") + onOff(s.vsync.value_or(true)) + kNextStart,
@@ -176,6 +179,9 @@ void OptionsEditor::stepQuality(int direction)
     Settings s = store_.settings();
     const RenderQuality current = s.quality.value_or(kDefaultQuality);
     s.quality = RenderQuality(FrontEndMenu::cycled(int(current), direction, kRenderQualityCount));
+    // The player's own pick is never measured over.
+    s.qualityChosenAutomatically = false;
+    s.qualityRenderer.reset();
     store_.change(s);
     apply();
 }

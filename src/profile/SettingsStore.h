@@ -14,7 +14,8 @@
 // an older one. Every member is optional:
 //   "window": {"width": W, "height": H, "full_screen": true|false}
 //   "vsync": true|false, "ghost": true|false, "quality": "high"|"medium"|"low", "effects_volume": 0..10,
-//   "music_volume": 0..10
+//   "music_volume": 0..10,
+//   "quality_chosen_automatically": true, "quality_renderer": "<GL_RENDERER>" (a measured quality)
 //   "keys": {"throttle"|"left"|"right"|"fire": "<SDL key name>"}
 //   "gamepad": {"throttle"|"fire"|"start": <button 0..255>}
 class SettingsStore {

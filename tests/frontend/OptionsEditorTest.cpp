@@ -91,6 +91,29 @@ TEST_F(OptionsEditorTest, TheMusicVolumeStepsWithinItsRangeApartFromTheEffects)
     EXPECT_EQ(line(Option::kVolume), "Effects volume: 10");
 }
 
+// A measured quality says so on its line until the player picks one.
+TEST_F(OptionsEditorTest, AMeasuredQualitySaysItWasChosenForThisMachineUntilThePlayerPicks)
+{
+    EXPECT_EQ(line(Option::kQuality), "Graphics quality: high (from the next start)") << "nothing chosen";
+    Settings measured = store.settings();
+    measured.quality = RenderQuality::kLow;
+    measured.qualityChosenAutomatically = true;
+    measured.qualityRenderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    store.change(measured);
+    EXPECT_EQ(line(Option::kQuality), "Graphics quality: low (chosen for this machine)");
+    measured.quality = RenderQuality::kMedium;
+    store.change(measured);
+    EXPECT_EQ(line(Option::kQuality), "Graphics quality: medium (chosen for this machine)");
+
+    editor.step(int(Option::kQuality), 1);
+    EXPECT_EQ(line(Option::kQuality), "Graphics quality: low (from the next start)");
+    EXPECT_FALSE(store.settings().qualityChosenAutomatically) << "the player's pick is never measured over";
+    EXPECT_FALSE(store.settings().qualityRenderer);
+    EXPECT_EQ(saved()["quality"], "low");
+    EXPECT_FALSE(saved().contains("quality_chosen_automatically"));
+    EXPECT_FALSE(saved().contains("quality_renderer"));
+}
+
 TEST_F(OptionsEditorTest, AKeyOptionBindsTheNextKeyAndRefusesKeysThatCannotDriveThatWay)
 {
     EXPECT_EQ(line(Option::kThrottleKey), "Throttle key: Up arrow, keypad 8");
