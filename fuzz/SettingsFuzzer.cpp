@@ -3,6 +3,7 @@
 // over what was read (unknown members kept) read back the same.
 #include "FuzzExpect.h"
 
+#include "engine/RenderQuality.h"
 #include "input/KeyNames.h"
 #include "profile/PlayerFile.h"
 #include "profile/SettingsStore.h"
@@ -18,7 +19,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The members the game reads; any other is the player's or a newer game's.
-constexpr const char* kKnownMembers[] = {"window", "vsync", "quality", "effects_volume", "keys", "gamepad"};
+constexpr const char* kKnownMembers[] = {"window", "vsync", "quality", "quality_chosen_automatically",
+                                         "quality_renderer", "effects_volume", "keys", "gamepad"};
 
 void expectInRange(const Settings& settings)
 {
@@ -30,8 +32,7 @@ void expectInRange(const Settings& settings)
     if (settings.effectsVolume)
         fuzzExpect(*settings.effectsVolume >= 0 && *settings.effectsVolume <= SettingsStore::kLoudestVolume,
                    "the volume is 0 to 10");
-    fuzzExpect(!settings.quality || settings.quality == "high" || settings.quality == "medium" ||
-                   settings.quality == "low",
+    fuzzExpect(!settings.quality || renderQualityNamed(renderQualityName(*settings.quality)) == settings.quality,
                "the quality is unset, high, medium or low");
     const Gamepad::Buttons& pad = settings.gamepad;
     fuzzExpect(pad.throttle != pad.fire && pad.fire != pad.start && pad.throttle != pad.start,
@@ -59,6 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const Settings settings = SettingsStore::fromDocument(*document);
     expectInRange(settings);
     const Json written = SettingsStore::toDocument(settings, *document);
+    fuzzExpect(!written.contains("quality_renderer") || written.contains("quality_chosen_automatically"),
+               "a renderer is written only beside a measured quality");
+    fuzzExpect(!written.contains("quality_chosen_automatically") || written.contains("quality"),
+               "only a quality is marked as measured");
     std::string again;
     const auto reread = PlayerFile::parse(written.dump(2), SettingsStore::problemIn, again);
     fuzzExpect(reread.has_value(), "what the game writes it reads again");

@@ -7,6 +7,7 @@
 #include "engine/ResourceLoaders.h"
 #include "engine/Scene.h"
 #include "engine/SimulationRegistry.h"
+#include "frontend/QualityChooser.h"
 #include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
 #include "game/RaceRules.h"
@@ -19,6 +20,7 @@
 #include "platform/InfoDictionary.h"
 #include "platform/JsonObject.h"
 #include "platform/Log.h"
+#include "platform/MusicPlayer.h"
 #include "platform/NormalQuit.h"
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
@@ -31,6 +33,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -177,6 +180,10 @@ void Application::applySound() const
 {
     if (const auto volume = settings_.settings().effectsVolume)
         SoundPlayer::setEffectsVolume(*volume, SettingsStore::kLoudestVolume);
+    // Only the front end plays music.
+    if (options_.menu)
+        MusicPlayer::setVolume(settings_.settings().musicVolume.value_or(SettingsStore::kDefaultMusicVolume),
+                               SettingsStore::kLoudestVolume);
 }
 
 void Application::setGLAttributes() const
@@ -200,24 +207,34 @@ std::optional<RenderQuality> Application::chosenQuality() const
     return settings_.settings().quality;
 }
 
+std::string Application::rendererName()
+{
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer ? renderer : "";
+}
+
 // Anisotropic filtering as the options say; without a word from them, on
 // except on a software renderer: llvmpipe's anisotropic lookups can keep one
 // of its threads on a single tile of grazing wall for minutes, whatever the
 // preset. In the front end, a player on a software renderer with no preset
-// chosen also hears once which presets draw faster; the bare race keeps its
-// standard error as it always was.
+// chosen also hears once that the title's race measures one; the bare race
+// keeps its standard error as it always was.
 void Application::chooseTextureFiltering() const
 {
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const bool software = renderer != nullptr && isSoftwareRenderer(renderer);
+    const std::string renderer = rendererName();
+    const bool software = isSoftwareRenderer(renderer);
     bool anisotropy = !software;
     if (options_.noAnisotropy || options_.anisotropy)
         anisotropy = options_.anisotropy && !options_.noAnisotropy;
     setAnisotropicFilteringEnabled(anisotropy);
-    if (software && !chosenQuality() && options_.menu)
-        logWarning("%s draws with the processor: --quality=medium draws about twice and --quality=low five "
-                   "times as many frames a second (the Options screen or settings.json can keep either)%s",
-                   renderer, anisotropy ? "" : "; anisotropic filtering is off (--anisotropy turns it on)");
+    const bool measured =
+        QualityChooser::planFor(settings_.settings(), options_.quality.has_value(), renderer) ==
+        QualityChooser::Plan::kMeasure;
+    if (software && measured && options_.menu)
+        logWarning("%s draws with the processor: the race behind the title measures the fullest graphics quality "
+                   "that holds %.0f frames a second (--quality or the Options screen chooses one)%s",
+                   renderer.c_str(), QualityChooser::kHeldFramesPerSecond,
+                   anisotropy ? "" : "; anisotropic filtering is off (--anisotropy turns it on)");
 }
 
 bool Application::vsync() const
@@ -375,6 +392,7 @@ void Application::startFrontEnd(const std::string& simulationType)
     frontEnd_->keepRecords(records_, recorder_);
     frontEnd_->keepSettings(settings_, gamepad_);
     frontEnd_->keepReplays(replays_);
+    frontEnd_->chooseQuality(rendererName(), options_.quality.has_value());
     events_.setKeyFilter([this](int32_t key, bool down) { return frontEnd_->handleKey(key, down); });
     gamepad_.setStartAction([this] { frontEnd_->pauseOrResume(); });
     gamepad_.setMenus([this] { return frontEnd_->gamepadOnTheMenus(); },
@@ -445,7 +463,17 @@ void Application::runOnePass()
     if (frame >= tickLimit())
         quitAfterThisFrame();
     SDL_GL_SwapBuffers();
+    timeTheFrame();
     pumpEvents();
+}
+
+// The whole pass counts, ticks included: what the player waits between frames.
+void Application::timeTheFrame()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (frontEnd_ && lastFrameShown_)
+        frontEnd_->frameShown(std::chrono::duration<double>(now - *lastFrameShown_).count());
+    lastFrameShown_ = now;
 }
 
 // A count is shown after its pass's ticks and before its pass pumps the
@@ -608,6 +636,8 @@ void Application::writeReport() const
         if (replayPlayer_)
             race.addString("driver", kReplayDriver);
     }
+    // The front end may have measured another preset since the start.
+    report_->useRendering(renderQualityName(renderQuality), anisotropicFilteringEnabled());
     if (report_->write(race, reportedGLErrorCount()))
         std::fprintf(stderr, "report written to %s\n", report_->path().c_str());
     else

@@ -17,6 +17,7 @@
 #include "replay/ReplayPlayer.h"
 #include "replay/ReplayRecorder.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -68,12 +69,14 @@ private:
     bool fullScreen() const;
     bool vsync() const;
     std::optional<RenderQuality> chosenQuality() const;
+    static std::string rendererName();
     void chooseTextureFiltering() const;
     int32_t tickLimit() const;
     void renderFrame();
     void renderScene();
     void pictureMoment() const;
     void writePicture(const std::string& path) const;
+    void timeTheFrame();
     void pumpEvents();
     [[noreturn]] void quitAfterThisFrame();
     void writeReport() const;
@@ -105,6 +108,7 @@ private:
     FrameTimer timer_;
     uint32_t startticks_ = 0;
     int32_t titledTick_ = -1;  // with --tick-title, the tick count the title shows
+    std::optional<std::chrono::steady_clock::time_point> lastFrameShown_;  // the front end's frames' times
 };
 
 // The program proper: reads the command line, starts everything and runs the

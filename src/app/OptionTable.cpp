@@ -162,7 +162,9 @@ drops multisampling and filters the shadow maps' edges more simply;
 also drops the shadows and the outlines and works out the shading per vertex.
 On a software renderer medium draws about twice and low about five times as
 many frames a second as high. The Options screen and settings.json
-choose it too.)roff"},
+choose it too; with none chosen, the front end on a software renderer measures
+the fullest preset that holds 30 frames a second on the race behind the title
+and keeps it in settings.json.)roff"},
     {"--no-anisotropy", Switch{&CommandLineOptions::noAnisotropy}, "", "",
      "filter the mesh textures without anisotropy (software\n"
      "renderers draw much faster without it)",

@@ -4,6 +4,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Scene.h"
 #include "engine/SimulationRegistry.h"
+#include "frontend/FrontEndSound.h"
 #include "game/Enemyship.h"
 #include "game/HUD.h"
 #include "game/PathFile.h"
@@ -15,6 +16,8 @@
 #include "input/KeyNames.h"
 #include "input/Keyboard.h"
 #include "platform/Formatted.h"
+#include "platform/GLEntryPoints.h"
+#include "platform/Log.h"
 #include "platform/NormalQuit.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/WallClock.h"
@@ -94,6 +97,8 @@ FrontEnd::~FrontEnd()
 {
     if (ghost_)
         scene->setSimulator(nullptr);
+    FrontEndSound::silence();
+    HUD::countDownInRisingTones(false);
 }
 
 void FrontEnd::keepRecords(const RecordsStore& records, RaceRecorder& recorder)
@@ -121,9 +126,103 @@ void FrontEnd::pauseOrResume()
         act(menu_.press(FrontEndMenu::Key::kEscape));
 }
 
+void FrontEnd::chooseQuality(const std::string& renderer, bool presetOnCommandLine)
+{
+    renderer_ = renderer;
+    const Settings settings = settings_ ? settings_->settings() : Settings{};
+    switch (QualityChooser::planFor(settings, presetOnCommandLine, renderer)) {
+    case QualityChooser::Plan::kKeep:
+        return;
+    case QualityChooser::Plan::kForget:
+        forgetMeasuredQuality();
+        return;
+    case QualityChooser::Plan::kMeasure:
+        break;
+    }
+    // A window opened without multisampling (for a preset measured on another
+    // renderer) cannot show "high": the measuring starts below it.
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    const RenderQuality fullest = sampleBuffers > 0 ? RenderQuality::kHigh : RenderQuality::kMedium;
+    qualityChooser_ = std::make_unique<QualityChooser>(fullest);
+    drawWith(qualityChooser_->drawing());
+}
+
+// A preset measured on another renderer says nothing of a graphics card,
+// which draws the full picture; multisampling follows from the next start.
+void FrontEnd::forgetMeasuredQuality()
+{
+    Settings settings = settings_->settings();
+    settings.quality.reset();
+    settings.qualityChosenAutomatically = false;
+    settings.qualityRenderer.reset();
+    settings_->change(settings);
+    settings_->save();
+    drawWith(RenderQuality::kHigh);
+}
+
+// The preset the next race is built with: its shaders, shadow maps and
+// outlines follow renderQuality when made. The window's samples stay as
+// opened; a preset without multisampling switches it off in place.
+void FrontEnd::drawWith(RenderQuality quality)
+{
+    renderQuality = quality;
+    if (usesMultisampling(quality))
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+}
+
+void FrontEnd::frameShown(double seconds)
+{
+    if (!qualityChooser_ || menu_.playerRaceOnScreen() || watched_)
+        return;
+    qualityChooser_->frameDrawn(seconds);
+    const std::optional<RenderQuality> chosen = qualityChooser_->chosen();
+    if (chosen)
+        keepMeasuredQuality(*chosen);
+    if (qualityChooser_->drawing() != renderQuality) {
+        drawWith(qualityChooser_->drawing());
+        rebuildAttractRace();
+    }
+    if (chosen)
+        qualityChooser_.reset();
+}
+
+// The same track, ship and seed again under the new preset: the menus' flow
+// and the random numbers the next races draw stay as they were.
+void FrontEnd::rebuildAttractRace()
+{
+    const Simulation* race = currentRace();
+    if (!race)
+        return;
+    raceSeed = race->seed();
+    buildRace(trackNum, shipNum, true, RaceSetup{});
+    raceSeed.reset();
+}
+
+void FrontEnd::keepMeasuredQuality(RenderQuality quality)
+{
+    std::string rates;
+    for (int preset = 0; preset < kRenderQualityCount; ++preset)
+        if (const auto rate = qualityChooser_->framesPerSecond(RenderQuality(preset)))
+            rates += formatted(", %s drew %.1f", renderQualityName(RenderQuality(preset)), *rate);
+    logWarning("graphics quality %s chosen for this machine (%.0f frames a second wanted%s)",
+               renderQualityName(quality), QualityChooser::kHeldFramesPerSecond, rates.c_str());
+    if (!settings_)
+        return;
+    Settings settings = settings_->settings();
+    settings.quality = quality;
+    settings.qualityChosenAutomatically = true;
+    settings.qualityRenderer = renderer_;
+    settings_->change(settings);
+    settings_->save();
+}
+
 void FrontEnd::start()
 {
     cameraFov_ = scene->camera()->fov();
+    HUD::countDownInRisingTones(true);
     overlay_ = std::make_unique<FrontEndOverlay>(windowWidth_, windowHeight_);
     for (int track = 0; track < FrontEndMenu::kTracks; ++track) {
         const auto bytes = ResourceDirectory::readBytes(ResourceDirectory::pathForResource(Simulation::trackName(track), "path"));
@@ -275,6 +374,7 @@ void FrontEnd::draw()
 void FrontEnd::draw(double seconds)
 {
     nameTheWindow();
+    letTheScreenBeHeard();
     if (options_ && menu_.screen() == FrontEndMenu::Screen::kOptions)
         facts_.optionLines = options_->lines();
     if (binding_)
@@ -286,6 +386,13 @@ void FrontEnd::draw(double seconds)
     if (menu_.screen() == FrontEndMenu::Screen::kResults && facts_.results)
         showTheField(*facts_.results);
     overlay_->draw(menu_, facts_, seconds);
+}
+
+// The music of the screen shown and, over a race, its ship's engine.
+void FrontEnd::letTheScreenBeHeard() const
+{
+    const Vector3D v = ship ? ship->velocity() : Vector3D{0.0f, 0.0f, 0.0f};
+    FrontEndSound::play(menu_.screen(), trackNum, std::hypot(v.x, v.y, v.z));
 }
 
 // The window's title says where the player is, as a desktop's task list shows it.
@@ -476,6 +583,8 @@ void FrontEnd::buildRace(int track, int model, bool driveByComputer, const RaceS
     scene->setSimulator(nullptr);
     // Only once the race that drew it is gone.
     ghost_.reset();
+    // The race just gone has reset them; so that no race, the first one
+    // included, can ever start from another's leftovers.
     resetRaceGlobals();
     frame = 0;
     pressedKeys.clear();
@@ -495,6 +604,8 @@ void FrontEnd::buildRace(int track, int model, bool driveByComputer, const RaceS
     finishingOrder_ = FinishingOrder{raceSetup.laps};
     if (recorder_)
         recorder_->startNewRace();
+    if (qualityChooser_)
+        qualityChooser_->raceBuilt();
     restartTicks_();
 }
 

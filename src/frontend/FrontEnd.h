@@ -3,6 +3,7 @@
 #include "frontend/FrontEndMenu.h"
 #include "frontend/FrontEndOverlay.h"
 #include "frontend/OptionsEditor.h"
+#include "frontend/QualityChooser.h"
 #include "game/RaceSetup.h"
 
 class RaceRecorder;
@@ -52,6 +53,13 @@ public:
     // Keeps every race the player finishes in `replays`, drives a ghost from
     // its best ones and plays them from the Records screen; it outlives the front end.
     void keepReplays(ReplayLibrary& replays);
+    // Before start(), once the window names its renderer (GL_RENDERER): keeps
+    // the preset, or measures one on the attract races, as
+    // QualityChooser::planFor says; `presetOnCommandLine` when --quality chose one.
+    void chooseQuality(const std::string& renderer, bool presetOnCommandLine);
+    // A pass of the loop has shown its frame, `seconds` after the last one:
+    // timed while a preset is measured on the race behind the menus.
+    void frameShown(double seconds);
     // Builds the first attract race behind the title.
     void start();
     // A gamepad's Start: pauses a running race, resumes a paused one.
@@ -106,6 +114,10 @@ private:
     void changeOption(FrontEndMenu::Action action);
     bool bindKey(int32_t key);
     void startAttractRace();
+    void rebuildAttractRace();
+    void forgetMeasuredQuality();
+    void drawWith(RenderQuality quality);
+    void keepMeasuredQuality(RenderQuality quality);
     void startPlayerRace();
     void watchReplay();
     void stopWatching(bool toTheEnd);
@@ -118,6 +130,7 @@ private:
     void makeTheDisplayReadable() const;
     static std::string fireHint();
     void nameTheWindow();
+    void letTheScreenBeHeard() const;
     static std::string windowCaption(FrontEndMenu::Screen screen);
     RaceResults resultsOfTheRace() const;
     void followTheField();
@@ -151,6 +164,8 @@ private:
     std::unique_ptr<ReplayPlayer> watched_;      // the replay on screen, from the Records screen
     std::unique_ptr<GhostShip> ghost_;           // the best race's ship in the race on screen
     std::string recordsMessage_;                 // why the last record could not be watched
+    std::unique_ptr<QualityChooser> qualityChooser_;  // only while a software renderer's preset is measured
+    std::string renderer_;                            // GL_RENDERER, once chooseQuality() is told it
     std::string watchedDriver_;                  // who drove the watched race
     bool fast_ = false;                          // Tab held while watching
     bool faster_ = false;                        // Backspace held while watching

@@ -7,9 +7,9 @@ namespace {
 const std::vector<std::string> kTitleItems = {"Race", "Records", "Options", "Quit"};
 const std::vector<std::string> kPauseItems = {"Resume", "Restart", "Quit to menu", "Quit game"};
 const std::vector<std::string> kOptionItems = {
-    "Effects volume", "Graphics quality", "Window size",        "Full screen",     "Vertical sync",
-    "Throttle key",   "Left key",         "Right key",          "Fire key",        "Gamepad throttle button",
-    "Gamepad fire button", "Gamepad start button", "Ghost",
+    "Effects volume", "Music volume",     "Graphics quality", "Window size",     "Full screen",
+    "Vertical sync",  "Throttle key",     "Left key",         "Right key",       "Fire key",
+    "Gamepad throttle button", "Gamepad fire button", "Gamepad start button", "Ghost",
     "Difficulty"};
 
 // In the order of the tracks: the first climbs a hill and winds back down

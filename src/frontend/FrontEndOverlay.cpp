@@ -26,8 +26,8 @@ constexpr unsigned kSmallFace = 26;
 
 // How much of the race behind shows through the veil.
 constexpr float kVeilAlpha = 0.6f;
-// Rows of a menu or table, design pixels apart; up to thirteen options keep
-// a line's gap above the hint, more close up.
+// Rows of a menu or table, design pixels apart; the options keep a line's
+// gap above the hint, closing up when there are more than fit.
 constexpr float kMenuRowSpacing = 58.0f;
 constexpr float kTableRowSpacing = 36.0f;
 constexpr float kOptionRowSpacing = 37.0f;
@@ -323,12 +323,12 @@ void FrontEndOverlay::drawOptions(const FrontEndMenu& menu, const FrontEndFacts&
 {
     drawCentred("Options", Size::kLarge, width_ / 2.0f, height_ - kHeadingBelowTop * unit(),
                 kTitleColour);
-    const float top = height_ - (kFirstRowBelowTop - kTableRowSpacing) * unit();
-    // More options than the rows' spacing holds close up, clear of the hint.
-    const float room = kDesignHeight - (kFirstRowBelowTop - kTableRowSpacing) - kLowestRowAboveBottom;
-    const std::size_t rows = facts.optionLines.size();
-    const float spacing = rows > 1 ? std::min(kOptionRowSpacing, room / float(rows - 1)) : kOptionRowSpacing;
-    drawList(facts.optionLines, menu.selectedItem(), top, Size::kSmall, spacing);
+    const float firstRow = kFirstRowBelowTop - kTableRowSpacing;
+    const float room = kDesignHeight - kLowestRowAboveBottom - firstRow;
+    const std::size_t count = facts.optionLines.size();
+    // More options than fit at their own spacing close up like a long table.
+    const float spacing = count > 1 ? std::min(kOptionRowSpacing, room / float(count - 1)) : kOptionRowSpacing;
+    drawList(facts.optionLines, menu.selectedItem(), height_ - firstRow * unit(), Size::kSmall, spacing);
 }
 
 void FrontEndOverlay::drawHint(const std::string& hint) const

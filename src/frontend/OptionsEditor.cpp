@@ -7,6 +7,7 @@
 #include "input/KeyNames.h"
 #include "input/Keyboard.h"
 #include "platform/Formatted.h"
+#include "platform/MusicPlayer.h"
 #include "platform/SoundPlayer.h"
 #include "profile/SettingsStore.h"
 
@@ -22,6 +23,8 @@ const std::array<OptionsEditor::WindowSize, 6> kWindowSizes = {
 // Without a setting, SDL_mixer plays at its full volume.
 constexpr int32_t kUnsetVolume = SettingsStore::kLoudestVolume;
 constexpr const char* kNextStart = " (from the next start)";
+// A quality the game measured rather than the player chose says so.
+constexpr const char* kMeasuredHere = " (chosen for this machine)";
 // Without a size of the player's own the window takes the size the game was
 // installed with, or the desktop's.
 constexpr const char* kStandardWindowSize = "the game's standard size";
@@ -60,7 +63,9 @@ std::vector<std::string> OptionsEditor::lines() const
                                           : std::string(kStandardWindowSize);
     return {
         formatted("Effects volume: %d", s.effectsVolume.value_or(kUnsetVolume)),
-        std::string("Graphics quality: ") + renderQualityName(s.quality.value_or(kDefaultQuality)) + kNextStart,
+        formatted("Music volume: %d", s.musicVolume.value_or(SettingsStore::kDefaultMusicVolume)),
+        std::string("Graphics quality: ") + renderQualityName(s.quality.value_or(kDefaultQuality)) +
+            (s.quality && s.qualityChosenAutomatically ? kMeasuredHere : kNextStart),
         "Window size: " + size + kNextStart,
         std::string("Full screen: ") + onOff(s.fullScreen.value_or(true)) + kNextStart,
         std::string("Vertical sync: ") + onOff(s.vsync.value_or(true)) + kNextStart,
@@ -81,6 +86,9 @@ void OptionsEditor::step(int index, int direction)
     switch (Option(index)) {
     case Option::kVolume:
         stepVolume(direction);
+        break;
+    case Option::kMusicVolume:
+        stepMusicVolume(direction);
         break;
     case Option::kQuality:
         stepQuality(direction);
@@ -120,6 +128,7 @@ std::optional<KeyBindings::Action> OptionsEditor::choose(int index)
         s.ghost = !s.ghost.value_or(true);
         break;
     case Option::kVolume:
+    case Option::kMusicVolume:
     case Option::kQuality:
     case Option::kWindowSize:
     case Option::kPadThrottle:
@@ -173,11 +182,23 @@ void OptionsEditor::stepVolume(int direction)
     apply();
 }
 
+void OptionsEditor::stepMusicVolume(int direction)
+{
+    Settings s = store_.settings();
+    s.musicVolume = std::clamp(s.musicVolume.value_or(SettingsStore::kDefaultMusicVolume) + direction, 0,
+                               SettingsStore::kLoudestVolume);
+    store_.change(s);
+    apply();
+}
+
 void OptionsEditor::stepQuality(int direction)
 {
     Settings s = store_.settings();
     const RenderQuality current = s.quality.value_or(kDefaultQuality);
     s.quality = RenderQuality(FrontEndMenu::cycled(int(current), direction, kRenderQualityCount));
+    // The player's own pick is never measured over.
+    s.qualityChosenAutomatically = false;
+    s.qualityRenderer.reset();
     store_.change(s);
     apply();
 }
@@ -222,6 +243,7 @@ void OptionsEditor::apply()
     const Settings& s = store_.settings();
     if (s.effectsVolume)
         SoundPlayer::setEffectsVolume(*s.effectsVolume, SettingsStore::kLoudestVolume);
+    MusicPlayer::setVolume(s.musicVolume.value_or(SettingsStore::kDefaultMusicVolume), SettingsStore::kLoudestVolume);
     useKeyBindings(s.keys);
     if (gamepad_)
         gamepad_->setButtons(s.gamepad);

@@ -12,13 +12,14 @@ class SettingsStore;
 
 // The options screen's work on the player's settings: one line per option
 // with its value, stepping and toggling them, and binding a driving key. Every
-// change is saved at once; the volume and the keys apply at once, the window,
+// change is saved at once; the volumes and the keys apply at once, the window,
 // its mode and vertical sync from the next start.
 class OptionsEditor {
 public:
     // The options in screen order, as the front end's menu lists them.
     enum class Option {
         kVolume,
+        kMusicVolume,
         kQuality,
         kWindowSize,
         kFullScreen,
@@ -56,6 +57,7 @@ public:
 
 private:
     void stepVolume(int direction);
+    void stepMusicVolume(int direction);
     void stepQuality(int direction);
     void stepWindowSize(int direction);
     void stepButton(Option option, int direction);

@@ -63,6 +63,8 @@ std::unique_ptr<FTGLExtrdFont> font3d;   // the countdown and finishing text
 
 // The countdown runs once per process, whatever number of displays exist.
 HUDModel::CountdownState theCountdown = HUDModel::kCountdownStart;
+// Off unless the front end asks for its tones: the race on its own beeps.
+bool risingCountdown = false;
 
 void loadFonts()
 {
@@ -240,6 +242,16 @@ void HUD::restartCountdown()
     theCountdown = HUDModel::kCountdownStart;
 }
 
+void HUD::countDownInRisingTones(bool rising)
+{
+    risingCountdown = rising;
+}
+
+const char* HUD::countdownSound(const char* sound)
+{
+    return risingCountdown ? HUDModel::risingTone(sound) : sound;
+}
+
 HUD::Standing HUD::readStanding()
 {
     Standing standing{0, 0, false, kRockets, 0.0f};
@@ -313,7 +325,7 @@ void HUD::draw3D(int16_t round)
 void HUD::advanceCountdown()
 {
     for (const char* sound : HUDModel::advanceCountdownTo(theCountdown, HUDModel::countdownStepShownAt(frame)))
-        SoundPlayer::play(sound);
+        SoundPlayer::play(countdownSound(sound));
 }
 
 void HUD::drawCountdownFrame()

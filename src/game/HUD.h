@@ -62,6 +62,13 @@ public:
     // Sets the countdown back to its start, for a program that runs one race
     // after another in one process.
     static void restartCountdown();
+    // Counts down in rising tones, one for each of "3", "2" and "1" and the
+    // highest for "GO!" (the front end's races), or with one beep for the
+    // three numbers (the race on its own, as it always has).
+    static void countDownInRisingTones(bool rising);
+    // The sound to play for countdown sound `sound` ("three" to "go") as the
+    // countdown is set to sound; any other sound unchanged.
+    static const char* countdownSound(const char* sound);
 
 private:
     struct Standing;

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -283,6 +285,16 @@ std::vector<const char*> advanceCountdownTo(CountdownState& state, int step)
             sounds.push_back(sound);
     }
     return sounds;
+}
+
+const char* risingTone(const char* sound)
+{
+    static const std::pair<std::string_view, const char*> kTones[] = {
+        {"three", "countdown3"}, {"two", "countdown2"}, {"one", "countdown1"}, {"go", "countdowngo"}};
+    for (const auto& [beep, tone] : kTones)
+        if (sound && beep == sound)
+            return tone;
+    return sound;
 }
 
 }  // namespace HUDModel

@@ -152,5 +152,8 @@ int countdownStepShownAt(int32_t tick);
 // the entries it reached, in order; they sound with the frame that first
 // shows them.
 std::vector<const char*> advanceCountdownTo(CountdownState& state, int step);
+// The rising tone that stands for countdown sound `sound`: "countdown3" for
+// "three" up to "countdowngo" for "go"; any other sound unchanged.
+const char* risingTone(const char* sound);
 
 }  // namespace HUDModel

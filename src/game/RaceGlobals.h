@@ -20,8 +20,9 @@ class Track;
 // other race nodes every tick. All are null or empty until then; nothing owns
 // them through these names (the nodes live until the process ends).
 //
-// The weapon's own state lives with the engine (engine/WeaponGlobals.h); the
-// weapon node itself joins with the race world that builds it.
+// The weapon's own state is in game/WeaponGlobals.h (the quake's, which the
+// shading reads, in effects/QuakeRipple.h); the weapon node itself joins with
+// the race world that builds it.
 
 // The player's ship.
 extern Playership* ship;

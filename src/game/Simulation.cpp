@@ -661,7 +661,7 @@ void Simulation::createSun()
 
 void Simulation::startCountdown() const
 {
-    SoundPlayer::play(kCountdownSound);
+    SoundPlayer::play(HUD::countdownSound(kCountdownSound));
 }
 
 // The first frame can come before the first tick: the display should show the

@@ -285,7 +285,8 @@ void Weapon::updateFlight()
         const Vector3D e = enemy->position();
         if (!(std::fabs(e.x - at.x) < kHitReach && std::fabs(e.z - at.z) < kHitReach))
             continue;
-        if (WeaponTable::find(type_)->hit == WeaponHit::kElimination) {
+        const WeaponFacts* facts = WeaponTable::find(type_);
+        if (facts && facts->hit == WeaponHit::kElimination) {
             // A later bolt can pass through a ship already out; count it once.
             if (enemy->enabled()) {
                 ++raceTally.shipsEliminated;

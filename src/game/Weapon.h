@@ -15,7 +15,8 @@ class WeaponParticlesystem;
 // flash, a quake running along the track path, or a speed-up. The node is
 // enabled while a deployment runs; it is updated once per tick after every
 // ship, so the tick that deploys it is elapsed 0. The quake and the speed-up
-// publish their state through the weapon globals (engine/WeaponGlobals.h).
+// publish their state through the weapon globals (game/WeaponGlobals.h, and
+// the quake's for the shading in effects/QuakeRipple.h).
 class Weapon : public SceneNode {
 public:
     // Particles of the plasma bolt.

@@ -31,6 +31,12 @@ std::map<std::string, Mix_Chunk*>& sounds()
     return loaded;
 }
 
+std::map<std::string, int>& playCounts()
+{
+    static std::map<std::string, int> counts;
+    return counts;
+}
+
 void loadSounds()
 {
     // An unreadable directory means no sounds, never an abort.
@@ -59,6 +65,7 @@ void SoundPlayer::open()
 
 void SoundPlayer::play(const std::string& name)
 {
+    ++playCounts()[name];
     const auto found = sounds().find(name);
     if (found != sounds().end())
         Mix_PlayChannel(kAnyFreeChannel, found->second, kPlayOnce);
@@ -83,4 +90,16 @@ int SoundPlayer::effectsVolume()
 bool SoundPlayer::hasSound(const std::string& name)
 {
     return sounds().count(name) != 0;
+}
+
+Mix_Chunk* SoundPlayer::sound(const std::string& name)
+{
+    const auto found = sounds().find(name);
+    return found == sounds().end() ? nullptr : found->second;
+}
+
+int SoundPlayer::timesPlayed(const std::string& name)
+{
+    const auto found = playCounts().find(name);
+    return found == playCounts().end() ? 0 : found->second;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+struct Mix_Chunk;
+
 // Sound by name: every name.wav of the resource directory, loaded once when
 // the audio device opens and played on a free mixer channel. Without an audio
 // device, or for a name with no file, playing does nothing.
@@ -19,4 +21,10 @@ public:
     static int effectsVolume();
     // True when the sound of that name was loaded.
     static bool hasSound(const std::string& name);
+    // The loaded sound of that name, for a player of its own (the engine's
+    // hum); null when none was loaded.
+    static Mix_Chunk* sound(const std::string& name);
+    // How often play() was asked for the sound of that name since the start,
+    // whether or not it could sound: what a race let be heard.
+    static int timesPlayed(const std::string& name);
 };

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "input/Gamepad.h"
 #include "engine/RenderQuality.h"
 #include "game/RaceSetup.h"
+#include "input/Gamepad.h"
 #include "input/KeyBindings.h"
 #include "platform/Resolution.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // The player's settings as settings.json holds them. A value the file does
 // not set stays unset here, and the game then does what it does without the
@@ -16,8 +17,11 @@ struct Settings {
     std::optional<Resolution> windowSize;  // else resolution.txt, else the desktop's size
     std::optional<bool> fullScreen;        // else full screen (--windowed always opens a window)
     std::optional<bool> vsync;             // else synchronised (-vN decides when given)
-    std::optional<RenderQuality> quality;  // "high", "medium" or "low"; else high, or a software renderer's advice
+    std::optional<RenderQuality> quality;  // "high", "medium" or "low"; else high, or a software renderer's measure
+    bool qualityChosenAutomatically = false;  // the quality was measured on qualityRenderer, not the player's pick
+    std::optional<std::string> qualityRenderer;  // GL_RENDERER of the machine the quality was measured on
     std::optional<int32_t> effectsVolume;  // 0 (silent) to 10; else SDL_mixer's full volume
+    std::optional<int32_t> musicVolume;    // 0 (silent) to 10; else SettingsStore::kDefaultMusicVolume
     KeyBindings keys;                      // the driving keys; defaults unless bound
     Gamepad::Buttons gamepad;              // the gamepad's buttons
     std::optional<bool> ghost;             // else on: the best race's ghost drives along

@@ -16,7 +16,10 @@ constexpr const char* kVsync = "vsync";
 constexpr const char* kGhost = "ghost";
 constexpr const char* kDifficulty = "difficulty";
 constexpr const char* kQuality = "quality";
+constexpr const char* kQualityAutomatic = "quality_chosen_automatically";
+constexpr const char* kQualityRenderer = "quality_renderer";
 constexpr const char* kVolume = "effects_volume";
+constexpr const char* kMusicVolume = "music_volume";
 constexpr const char* kKeys = "keys";
 constexpr const char* kGamepad = "gamepad";
 constexpr const char* kThrottleButton = "throttle";
@@ -113,11 +116,19 @@ Problem difficultyProblem(const Json& document)
     return known ? Problem() : Problem("difficulty is not \"easy\", \"normal\" or \"hard\"");
 }
 
+Problem measuredQualityProblem(const Json& document)
+{
+    if (has(document, kQualityRenderer) && !document[kQualityRenderer].is_string())
+        return std::string(kQualityRenderer) + " is not a text";
+    return notABool(document, kQualityAutomatic, kQualityAutomatic);
+}
+
 Problem volumeProblem(const Json& document)
 {
-    if (has(document, kVolume) && !PlayerFile::isWholeNumberIn(document[kVolume], 0, SettingsStore::kLoudestVolume))
-        return std::string("effects_volume is not a whole number from 0 to ") +
-               std::to_string(SettingsStore::kLoudestVolume);
+    for (const char* key : {kVolume, kMusicVolume})
+        if (has(document, key) && !PlayerFile::isWholeNumberIn(document[key], 0, SettingsStore::kLoudestVolume))
+            return std::string(key) + " is not a whole number from 0 to " +
+                   std::to_string(SettingsStore::kLoudestVolume);
     return std::nullopt;
 }
 
@@ -166,6 +177,20 @@ Problem gamepadProblem(const Json& document)
     if (buttons.throttle == buttons.fire || buttons.throttle == buttons.start || buttons.fire == buttons.start)
         return std::string("gamepad: one button would do two things");
     return std::nullopt;
+}
+
+// Only an automatic choice keeps its mark and the renderer it was measured on.
+void writeMeasuredQuality(const Settings& settings, Json& base)
+{
+    const bool automatic = settings.quality && settings.qualityChosenAutomatically;
+    if (automatic)
+        base[kQualityAutomatic] = true;
+    else
+        base.erase(kQualityAutomatic);
+    if (automatic && settings.qualityRenderer)
+        base[kQualityRenderer] = *settings.qualityRenderer;
+    else
+        base.erase(kQualityRenderer);
 }
 
 template <typename Value>
@@ -232,8 +257,8 @@ std::optional<std::string> SettingsStore::problemIn(const nlohmann::ordered_json
 {
     if (!document.is_object())
         return std::string("it is not a JSON object");
-    for (const auto& check : {windowProblem, qualityProblem, volumeProblem, keysProblem, gamepadProblem,
-                              difficultyProblem})
+    for (const auto& check : {windowProblem, qualityProblem, measuredQualityProblem, volumeProblem, keysProblem,
+                              gamepadProblem, difficultyProblem})
         if (const Problem problem = check(document))
             return problem;
     if (const Problem problem = notABool(document, kVsync, kVsync))
@@ -251,8 +276,14 @@ Settings SettingsStore::fromDocument(const nlohmann::ordered_json& document)
         settings.ghost = document[kGhost].get<bool>();
     if (has(document, kQuality))
         settings.quality = renderQualityNamed(document[kQuality].get<std::string>());
+    if (has(document, kQualityAutomatic))
+        settings.qualityChosenAutomatically = document[kQualityAutomatic].get<bool>();
+    if (has(document, kQualityRenderer))
+        settings.qualityRenderer = document[kQualityRenderer].get<std::string>();
     if (has(document, kVolume))
         settings.effectsVolume = document[kVolume].get<int32_t>();
+    if (has(document, kMusicVolume))
+        settings.musicVolume = document[kMusicVolume].get<int32_t>();
     if (has(document, kDifficulty))
         settings.difficulty = RaceSetup::difficultyFromWord(document[kDifficulty].get<std::string>());
     readKeys(document, settings);
@@ -271,10 +302,12 @@ nlohmann::ordered_json SettingsStore::toDocument(const Settings& settings, nlohm
         base[kQuality] = renderQualityName(*settings.quality);
     else
         base.erase(kQuality);
+    writeMeasuredQuality(settings, base);
     if (settings.effectsVolume)
         base[kVolume] = *settings.effectsVolume;
     else
         base.erase(kVolume);
+    writeOptional(base, kMusicVolume, settings.musicVolume);
     if (settings.difficulty)
         base[kDifficulty] = RaceSetup::difficultyWord(*settings.difficulty);
     else

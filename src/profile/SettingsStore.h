@@ -13,15 +13,19 @@
 // are kept as they are and written back, so a newer game's settings survive
 // an older one. Every member is optional:
 //   "window": {"width": W, "height": H, "full_screen": true|false}
-//   "vsync": true|false, "ghost": true|false, "quality": "high"|"medium"|"low", "effects_volume": 0..10
+//   "vsync": true|false, "ghost": true|false, "quality": "high"|"medium"|"low", "effects_volume": 0..10,
+//   "music_volume": 0..10,
+//   "quality_chosen_automatically": true, "quality_renderer": "<GL_RENDERER>" (a measured quality)
 //   "keys": {"throttle"|"left"|"right"|"fire": "<SDL key name>"}
 //   "gamepad": {"throttle"|"fire"|"start": <button 0..255>}
 class SettingsStore {
 public:
     // The largest window side accepted, pixels.
     static constexpr int32_t kLargestWindowSide = 16384;
-    // The effects volume's range: silent to SDL_mixer's full volume.
+    // The effects and music volumes' range: silent to SDL_mixer's full volume.
     static constexpr int32_t kLoudestVolume = 10;
+    // The music's volume while the settings set none: a little under the effects.
+    static constexpr int32_t kDefaultMusicVolume = 6;
 
     // Reads the file at `path`; a missing one gives the defaults silently.
     explicit SettingsStore(const std::string& path);

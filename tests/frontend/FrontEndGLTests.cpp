@@ -16,8 +16,11 @@
 #include "game/Simulation.h"
 #include "input/Gamepad.h"
 #include "input/Keyboard.h"
+#include "platform/EngineHum.h"
+#include "platform/MusicPlayer.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/Screenshot.h"
+#include "platform/SoundPlayer.h"
 #include "platform/WallClock.h"
 #include "profile/RaceRecorder.h"
 #include "profile/RecordsStore.h"
@@ -104,6 +107,52 @@ TEST_F(FrontEndGLTest, EachRaceStartsAfreshAndTheAttractRaceShowsNoDisplay)
     EXPECT_EQ(tickRestarts_, restartsBefore + 2) << "the paused time is not made up for";
     tick();
     EXPECT_EQ(frame, 201);
+}
+
+// Each screen is heard as it should be: the menus' music over the menus, the
+// raced track's over its race and its pause, rising countdown tones, and the
+// engine's hum following the player's ship while the race runs; silence
+// again, and the race's own beeps, once the front end is gone.
+TEST_F(FrontEndGLTest, TheMenusAndEachRaceHaveTheirMusicAndTheRaceItsEngine)
+{
+    started();
+    drawn();
+    EXPECT_EQ(MusicPlayer::playing(), "menu");
+    EXPECT_FALSE(EngineHum::running()) << "the attract race's ship is nobody's";
+
+    // Race → track3 → the first ship.
+    press(SDLK_RETURN);
+    press(SDLK_RIGHT);
+    press(SDLK_RIGHT);
+    press(SDLK_RETURN);
+    drawn();
+    EXPECT_EQ(MusicPlayer::playing(), "menu") << "choosing the ship";
+    const int tonesBefore = SoundPlayer::timesPlayed("countdown3"), beepsBefore = SoundPlayer::timesPlayed("three");
+    press(SDLK_RETURN);
+    ASSERT_EQ(trackNum, 2);
+    drawn();
+    EXPECT_EQ(MusicPlayer::playing(), "track3");
+    EXPECT_EQ(SoundPlayer::timesPlayed("countdown3") - tonesBefore, 1) << "the countdown starts on its rising tone";
+    EXPECT_EQ(SoundPlayer::timesPlayed("three") - beepsBefore, 0);
+    EXPECT_TRUE(EngineHum::running());
+    EXPECT_DOUBLE_EQ(EngineHum::pitch(), EngineHum::kIdlePitch) << "standing on the grid";
+
+    pressedKeys = {kKeyTextUp};
+    tick(420);
+    drawn();
+    const double halfway = (EngineHum::kIdlePitch + EngineHum::kTopPitch) / 2;
+    EXPECT_GT(EngineHum::pitch(), halfway) << "four seconds of throttle";
+
+    press(SDLK_ESCAPE);
+    drawn();
+    EXPECT_EQ(MusicPlayer::playing(), "track3") << "the pause keeps the race's music";
+    EXPECT_FALSE(EngineHum::running()) << "but not its engine";
+    pressedKeys.clear();
+
+    frontEnd_.reset();
+    EXPECT_EQ(MusicPlayer::playing(), "");
+    EXPECT_FALSE(EngineHum::running());
+    EXPECT_STREQ(HUD::countdownSound("three"), "three");
 }
 
 TEST_F(FrontEndGLTest, TheRecordsScreenListsTheRecordsFile)

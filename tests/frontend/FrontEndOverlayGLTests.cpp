@@ -135,18 +135,15 @@ TEST_F(FrontEndOverlayGLTest, TheChosenLineIsHighlightedOnTheTitlePauseAndOption
                            {FrontEndMenu::Key::kReturn, FrontEndMenu::Key::kReturn, FrontEndMenu::Key::kReturn,
                             FrontEndMenu::Key::kEscape}},
                           {"options", {FrontEndMenu::Key::kDown, FrontEndMenu::Key::kDown, FrontEndMenu::Key::kReturn}}};
-    // A line for every option the menu lists.
-    FrontEndMenu options;
-    for (FrontEndMenu::Key key : menus[2].keysToIt)
-        options.press(key);
-    FrontEndFacts facts;
-    for (std::size_t line = 0; line < options.items().size(); ++line)
-        facts.optionLines.push_back("Option " + std::to_string(line) + ": on");
     for (const Menu& m : menus) {
         SCOPED_TRACE(m.name);
         FrontEndMenu menu;
         for (FrontEndMenu::Key key : m.keysToIt)
             menu.press(key);
+        // One line for every option the menu lists.
+        FrontEndFacts facts;
+        for (std::size_t line = 0; line < menu.items().size(); ++line)
+            facts.optionLines.push_back("Option " + std::to_string(line) + ": on");
         int previousTop = kWindowHeight;
         for (std::size_t item = 0; item < menu.items().size(); ++item) {
             const Screenshot shot = drawn(menu, facts);

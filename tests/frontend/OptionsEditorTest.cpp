@@ -82,6 +82,53 @@ TEST_F(OptionsEditorTest, TheDifficultyStepsRoundItsThreeFieldsAndIsSaved)
     EXPECT_EQ(line(Option::kDifficulty), "Difficulty: Hard") << "round from the first to the last";
 }
 
+// The music has a volume of its own beside the effects', a little under it
+// until the player sets one; Return steps it on like the effects volume.
+TEST_F(OptionsEditorTest, TheMusicVolumeStepsWithinItsRangeApartFromTheEffects)
+{
+    EXPECT_EQ(line(Option::kMusicVolume), "Music volume: 6") << "unset: the default";
+    struct Step {
+        int direction;
+        int32_t volume;
+    };
+    const Step steps[] = {{-1, 5}, {-1, 4}, {1, 5}};
+    for (const Step& s : steps) {
+        editor.step(int(Option::kMusicVolume), s.direction);
+        EXPECT_EQ(saved()["music_volume"], s.volume);
+    }
+    for (int i = 0; i < 8; ++i)
+        editor.step(int(Option::kMusicVolume), -1);
+    EXPECT_EQ(line(Option::kMusicVolume), "Music volume: 0") << "not past silence";
+    for (int i = 0; i < 12; ++i)
+        editor.choose(int(Option::kMusicVolume));
+    EXPECT_EQ(line(Option::kMusicVolume), "Music volume: 10") << "not past the loudest";
+    EXPECT_FALSE(store.settings().effectsVolume) << "the effects' volume untouched";
+    EXPECT_EQ(line(Option::kVolume), "Effects volume: 10");
+}
+
+// A measured quality says so on its line until the player picks one.
+TEST_F(OptionsEditorTest, AMeasuredQualitySaysItWasChosenForThisMachineUntilThePlayerPicks)
+{
+    EXPECT_EQ(line(Option::kQuality), "Graphics quality: high (from the next start)") << "nothing chosen";
+    Settings measured = store.settings();
+    measured.quality = RenderQuality::kLow;
+    measured.qualityChosenAutomatically = true;
+    measured.qualityRenderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    store.change(measured);
+    EXPECT_EQ(line(Option::kQuality), "Graphics quality: low (chosen for this machine)");
+    measured.quality = RenderQuality::kMedium;
+    store.change(measured);
+    EXPECT_EQ(line(Option::kQuality), "Graphics quality: medium (chosen for this machine)");
+
+    editor.step(int(Option::kQuality), 1);
+    EXPECT_EQ(line(Option::kQuality), "Graphics quality: low (from the next start)");
+    EXPECT_FALSE(store.settings().qualityChosenAutomatically) << "the player's pick is never measured over";
+    EXPECT_FALSE(store.settings().qualityRenderer);
+    EXPECT_EQ(saved()["quality"], "low");
+    EXPECT_FALSE(saved().contains("quality_chosen_automatically"));
+    EXPECT_FALSE(saved().contains("quality_renderer"));
+}
+
 TEST_F(OptionsEditorTest, AKeyOptionBindsTheNextKeyAndRefusesKeysThatCannotDriveThatWay)
 {
     EXPECT_EQ(line(Option::kThrottleKey), "Throttle key: Up arrow, keypad 8");

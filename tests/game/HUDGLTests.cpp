@@ -1016,4 +1016,42 @@ TEST_F(HUDGLTest, CountdownKeepsToTheUpdateTicksAtAnyFrameRate)
     }
 }
 
+// The front end's races count down in rising tones, one for each entry; the
+// race on its own keeps its one beep for "2" and "1" as for the "3" it plays
+// as it starts, and its "go". Asked in either order in one process.
+TEST_F(HUDGLTest, TheFrontEndsCountdownRisesInTonesAndTheRaceOnItsOwnKeepsItsBeeps)
+{
+    struct Case {
+        bool rising;
+        const char* start;  // the sound the race plays as it starts
+        std::array<const char*, 3> heard;
+        std::array<const char*, 3> unheard;
+    };
+    const Case cases[] = {
+        {false, "three", {"two", "one", "go"}, {"countdown2", "countdown1", "countdowngo"}},
+        {true, "countdown3", {"countdown2", "countdown1", "countdowngo"}, {"two", "one", "go"}},
+        {false, "three", {"two", "one", "go"}, {"countdown2", "countdown1", "countdowngo"}},
+    };
+    HUD display;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rising ? "the front end's tones" : "the race's own beeps");
+        HUD::countDownInRisingTones(c.rising);
+        HUD::restartCountdown();
+        EXPECT_STREQ(HUD::countdownSound("three"), c.start);
+        std::map<std::string, int> before;
+        for (const char* name : c.heard)
+            before[name] = SoundPlayer::timesPlayed(name);
+        for (const char* name : c.unheard)
+            before[name] = SoundPlayer::timesPlayed(name);
+        for (frame = 1; frame <= kWholeCountdownTicks + 1; frame += 5)
+            drawFrame(display);
+        for (const char* name : c.heard)
+            EXPECT_EQ(SoundPlayer::timesPlayed(name) - before[name], 1) << name;
+        for (const char* name : c.unheard)
+            EXPECT_EQ(SoundPlayer::timesPlayed(name) - before[name], 0) << name;
+    }
+    HUD::countDownInRisingTones(false);
+    frame = 0;
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -368,6 +369,18 @@ TEST(HUDModelTest, CountdownTurnsAtExactlyMinus500)
     EXPECT_EQ(HUDModel::stepCountdown(state), nullptr) << "−499 is not";
     EXPECT_EQ(state.index, 2);
     EXPECT_EQ(state.blah, -499);
+}
+
+// Each of the countdown's sounds has a tone of its own to rise through;
+// the display's other sounds are never turned into one.
+TEST(HUDModelTest, EveryCountdownSoundHasItsRisingTone)
+{
+    const std::pair<const char*, const char*> tones[] = {{"three", "countdown3"}, {"two", "countdown2"},
+                                                         {"one", "countdown1"},   {"go", "countdowngo"},
+                                                         {"crowd", "crowd"},      {"goal", "goal"}};
+    for (const auto& [sound, tone] : tones)
+        EXPECT_STREQ(HUDModel::risingTone(sound), tone) << sound;
+    EXPECT_EQ(HUDModel::risingTone(nullptr), nullptr);
 }
 
 }  // namespace

@@ -21,14 +21,18 @@
 #include "game/Weapon.h"
 #include "input/Keyboard.h"
 #include "platform/GLEntryPoints.h"
+#include "platform/EngineHum.h"
 #include "platform/MessageSlot.h"
+#include "platform/MusicPlayer.h"
 #include "platform/ResourceDirectory.h"
+#include "platform/SoundPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -479,6 +483,40 @@ TEST_P(SimulationTrackGLTest, HeldThrottleDrivesTheShipAwayFromTheGridOnTheRoad)
     EXPECT_NE(tmpMsg->text, "Wrong Way!");
     EXPECT_GE(ship->placing(), 1);
     EXPECT_LE(ship->placing(), 9);
+}
+
+// The race on its own is heard as it always was: one beep for "3", "2" and
+// "1", its "go", and neither music nor an engine's hum however fast the ship
+// goes. The display plays its countdown's sounds with the frames that show
+// them: one frame every half second here.
+TEST_F(SimulationGLTest, TheRaceOnItsOwnBeepsItsCountdownWithoutMusicOrHum)
+{
+    const std::array<const char*, 4> beeps = {"three", "two", "one", "go"};
+    const std::array<const char*, 4> tones = {"countdown3", "countdown2", "countdown1", "countdowngo"};
+    std::map<std::string, int> before;
+    for (const auto& names : {beeps, tones})
+        for (const char* name : names)
+            before[name] = SoundPlayer::timesPlayed(name);
+    HUD::restartCountdown();
+    build(0, 0);
+    frame = 0;
+    pressedKeys = {std::to_string(kKeyCodeUp)};
+    for (int tick = 0; tick < 420; ++tick) {
+        scene->update();
+        if (frame % 30 != 0)
+            continue;
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        hud->render();
+    }
+    for (const char* name : beeps)
+        EXPECT_EQ(SoundPlayer::timesPlayed(name) - before[name], 1) << name;
+    for (const char* name : tones)
+        EXPECT_EQ(SoundPlayer::timesPlayed(name) - before[name], 0) << name;
+    const Vector3D v = ship->velocity();
+    EXPECT_GT(std::hypot(v.x, v.y, v.z), 1.0f) << "at speed after four seconds of throttle";
+    EXPECT_EQ(MusicPlayer::playing(), "");
+    EXPECT_FALSE(EngineHum::running());
 }
 
 // ------------------------------------------------------------ taking it down

@@ -60,4 +60,22 @@ TEST_F(SoundPlayerTest, TheEffectsVolumeRunsFromSilenceToTheMixersFullVolume)
     SDL_Quit();
 }
 
+// What a race let be heard is counted by name, with a device or without,
+// with a file or without.
+TEST_F(SoundPlayerTest, CountsEverySoundItIsAskedToPlay)
+{
+    resources.writeText("go.wav", silentWav());
+    const int goBefore = SoundPlayer::timesPlayed("go"), threeBefore = SoundPlayer::timesPlayed("three");
+    SoundPlayer::play("go");
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    SoundPlayer::open();
+    SoundPlayer::play("go");
+    SoundPlayer::play("three");
+    EXPECT_EQ(SoundPlayer::timesPlayed("go") - goBefore, 2);
+    EXPECT_EQ(SoundPlayer::timesPlayed("three") - threeBefore, 1);
+    EXPECT_EQ(SoundPlayer::timesPlayed("never asked for"), 0);
+    SDL_Quit();
+}
+
 }  // namespace

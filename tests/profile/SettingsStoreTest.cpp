@@ -107,6 +107,81 @@ TEST(SettingsStoreTest, TheGhostSwitchIsOnWithoutTheMemberAndReadBackWhenSet)
     EXPECT_EQ(SettingsStore::problemIn(Json::parse(R"({"ghost": "yes"})")), "ghost is not true or false");
 }
 
+// The music's volume came after the first settings files: one without it
+// leaves the front end's default, and 0 (silence) to 10 are kept as set.
+TEST(SettingsStoreTest, TheMusicVolumeIsUnsetWithoutTheMemberAndReadBackWhenSet)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("settings.json");
+    directory.write("settings.json", R"({"effects_volume": 4})");
+    SettingsStore store(path);
+    EXPECT_FALSE(store.settings().musicVolume) << "unset: the default music volume";
+    for (const int32_t level : {0, 10, 6}) {
+        Settings changed = store.settings();
+        changed.musicVolume = level;
+        store.change(changed);
+        ASSERT_TRUE(store.save());
+        const Json written = Json::parse(directory.read("settings.json"));
+        EXPECT_EQ(written["music_volume"], level);
+        EXPECT_EQ(written["effects_volume"], 4) << "the effects keep their own volume";
+        EXPECT_EQ(SettingsStore(path).settings().musicVolume, level);
+    }
+    Settings unset = store.settings();
+    unset.musicVolume.reset();
+    store.change(unset);
+    ASSERT_TRUE(store.save());
+    EXPECT_FALSE(Json::parse(directory.read("settings.json")).contains("music_volume"));
+    EXPECT_EQ(SettingsStore::kDefaultMusicVolume, 6);
+}
+
+// A quality the game measured carries its mark and the renderer it was
+// measured on, so that another machine measures again; the player's own pick
+// carries neither, even when an older file had them.
+TEST(SettingsStoreTest, AMeasuredQualityKeepsItsMarkAndRendererThroughASave)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("settings.json");
+    directory.write("settings.json", R"({"vsync": true})");
+    SettingsStore store(path);
+    EXPECT_FALSE(store.settings().qualityChosenAutomatically) << "a file without the mark: not measured";
+    Settings measured = store.settings();
+    measured.quality = RenderQuality::kLow;
+    measured.qualityChosenAutomatically = true;
+    measured.qualityRenderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    store.change(measured);
+    ASSERT_TRUE(store.save());
+    const Json written = Json::parse(directory.read("settings.json"));
+    EXPECT_EQ(written["quality"], "low");
+    EXPECT_EQ(written["quality_chosen_automatically"], true);
+    EXPECT_EQ(written["quality_renderer"], "llvmpipe (LLVM 15.0.6, 256 bits)");
+    const Settings reread = SettingsStore(path).settings();
+    EXPECT_EQ(reread.quality, RenderQuality::kLow);
+    EXPECT_TRUE(reread.qualityChosenAutomatically);
+    EXPECT_EQ(reread.qualityRenderer, "llvmpipe (LLVM 15.0.6, 256 bits)");
+
+    Settings picked = reread;
+    picked.quality = RenderQuality::kMedium;
+    picked.qualityChosenAutomatically = false;
+    store.change(picked);
+    ASSERT_TRUE(store.save());
+    const Json rewritten = Json::parse(directory.read("settings.json"));
+    EXPECT_EQ(rewritten["quality"], "medium");
+    EXPECT_FALSE(rewritten.contains("quality_chosen_automatically"));
+    EXPECT_FALSE(rewritten.contains("quality_renderer")) << "a renderer without the mark would mean nothing";
+    EXPECT_EQ(rewritten["vsync"], true);
+}
+
+TEST(SettingsStoreTest, AMeasuredQualitysMembersMustHaveTheirTypes)
+{
+    EXPECT_EQ(SettingsStore::problemIn(Json::parse(R"({"quality": "low", "quality_chosen_automatically": 1})")),
+              "quality_chosen_automatically is not true or false");
+    EXPECT_EQ(SettingsStore::problemIn(Json::parse(R"({"quality": "low", "quality_renderer": 7})")),
+              "quality_renderer is not a text");
+    EXPECT_EQ(SettingsStore::problemIn(Json::parse(
+                  R"({"quality": "low", "quality_chosen_automatically": true, "quality_renderer": "softpipe"})")),
+              std::nullopt);
+}
+
 // A file without a difficulty races the standard field; each word is saved
 // and read back, and any other value is refused as the file's damage.
 TEST(SettingsStoreTest, TheDifficultyIsNormalWithoutTheMemberAndReadBackWhenSet)

@@ -15,7 +15,9 @@ constexpr uint16_t kPcmFormat = 1;
 constexpr uint16_t kMonoChannels = 1;
 constexpr uint16_t kBitsPerSample = 16;
 constexpr uint32_t kFmtChunkBytes = 16;
+constexpr uint32_t kWaveHeaderBytes = 44;
 constexpr double kFullScale = 32767.0;
+constexpr const char* kMusicFolder = "music";
 
 void put16(std::vector<uint8_t>& out, uint16_t v)
 {
@@ -39,7 +41,8 @@ void putFloat(std::vector<uint8_t>& out, double value)
 
 void putTag(std::vector<uint8_t>& out, const char* tag)
 {
-    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(tag[i]));
 }
 }  // namespace
 
@@ -86,10 +89,11 @@ void ResourceWriter::texture(const std::string& name, const Image& image, bool w
         throw std::runtime_error("cannot write " + file);
 }
 
-void ResourceWriter::sound(const std::string& name, const std::vector<double>& samples, int sampleRate) const
+std::vector<uint8_t> ResourceWriter::waveBytes(const std::vector<double>& samples, int sampleRate)
 {
     const uint32_t dataBytes = uint32_t(samples.size() * sizeof(int16_t));
     std::vector<uint8_t> bytes;
+    bytes.reserve(kWaveHeaderBytes + dataBytes);
     putTag(bytes, "RIFF");
     put32(bytes, 4 + 8 + kFmtChunkBytes + 8 + dataBytes);
     putTag(bytes, "WAVE");
@@ -105,7 +109,19 @@ void ResourceWriter::sound(const std::string& name, const std::vector<double>& s
     put32(bytes, dataBytes);
     for (double s : samples)
         put16(bytes, uint16_t(int16_t(std::lround(std::clamp(s, -1.0, 1.0) * kFullScale))));
-    writeBytes(pathOf(name, "wav"), bytes);
+    return bytes;
+}
+
+void ResourceWriter::sound(const std::string& name, const std::vector<double>& samples, int sampleRate) const
+{
+    writeBytes(pathOf(name, "wav"), waveBytes(samples, sampleRate));
+}
+
+void ResourceWriter::music(const std::string& name, const std::vector<double>& samples, int sampleRate) const
+{
+    const std::filesystem::path folder = std::filesystem::path(directory_) / kMusicFolder;
+    std::filesystem::create_directories(folder);
+    writeBytes((folder / (name + ".wav")).string(), waveBytes(samples, sampleRate));
 }
 
 void ResourceWriter::copy(const std::string& source, const std::string& name, const std::string& type) const

@@ -24,6 +24,9 @@ public:
     void texture(const std::string& name, const Image& image, bool withAlpha) const;
     // name.wav: 16-bit mono PCM at `sampleRate`, samples in [-1, 1].
     void sound(const std::string& name, const std::vector<double>& samples, int sampleRate) const;
+    // music/name.wav, as sound() writes it: kept apart from the sounds, which
+    // the game loads whole, as its music channel streams them.
+    void music(const std::string& name, const std::vector<double>& samples, int sampleRate) const;
     // name.type as a byte-for-byte copy of `source`.
     void copy(const std::string& source, const std::string& name, const std::string& type) const;
 
@@ -31,6 +34,7 @@ public:
 
 private:
     std::string pathOf(const std::string& name, const std::string& type) const;
+    static std::vector<uint8_t> waveBytes(const std::vector<double>& samples, int sampleRate);
     void writeBytes(const std::string& file, const std::vector<uint8_t>& bytes) const;
 
     std::string directory_;

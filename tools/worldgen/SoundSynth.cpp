@@ -83,6 +83,40 @@ Samples countdownBeep(double frequency, double length)
     return s;
 }
 
+// Starts on a zero crossing and ends one sample before the next: every
+// partial makes whole cycles in a second, so the loop plays on without a seam.
+// A slow swell of whole cycles too keeps it from sounding like a test tone.
+Samples engineHum()
+{
+    constexpr double kLoopSeconds = 1.0;
+    constexpr int kPartials = 8;
+    constexpr double kBeatHz = 1.0;   // a second partial this far above the first beats against it
+    constexpr double kSwellHz = 6.0;  // the engine's throb
+    constexpr double kSwellDepth = 0.15;
+    Samples s = silence(kLoopSeconds);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = seconds(i);
+        double v = 0.0;
+        for (int h = 1; h <= kPartials; ++h)
+            v += std::sin(kTwoPi * SoundSynth::kHumFundamentalHz * h * t) / h;
+        v += 0.5 * std::sin(kTwoPi * (SoundSynth::kHumFundamentalHz + kBeatHz) * t);
+        s[i] = v * (1.0 - kSwellDepth + kSwellDepth * std::sin(kTwoPi * kSwellHz * t));
+    }
+    return s;
+}
+
+// Scales to the common loudness without fading the ends, which would make a
+// loop dip once a turn.
+Samples levelled(Samples s)
+{
+    double peak = 0.0;
+    for (double v : s)
+        peak = std::max(peak, std::fabs(v));
+    for (double& v : s)
+        v *= peak > 0.0 ? kPeak / peak : 0.0;
+    return s;
+}
+
 Samples crowd()
 {
     Prng random(0x43726f77ULL);
@@ -176,7 +210,8 @@ Samples elimination()
 const std::vector<std::string>& SoundSynth::names()
 {
     static const std::vector<std::string> all = {"three", "two",  "one",    "go",      "crowd",    "wall",       "bonus",
-                                                 "quake", "plasma", "missiles", "thunder", "weapnhit", "elemination"};
+                                                 "quake", "plasma", "missiles", "thunder", "weapnhit", "elemination",
+                                                 "countdown3", "countdown2", "countdown1", "countdowngo", "hum"};
     return all;
 }
 
@@ -208,5 +243,15 @@ std::vector<double> SoundSynth::make(const std::string& name)
         return finished(weaponHit());
     if (name == "elemination")
         return finished(elimination());
+    if (name == "countdown3")
+        return finished(countdownBeep(523.25, 0.35));
+    if (name == "countdown2")
+        return finished(countdownBeep(659.25, 0.35));
+    if (name == "countdown1")
+        return finished(countdownBeep(783.99, 0.35));
+    if (name == "countdowngo")
+        return finished(countdownBeep(1046.5, 0.8));
+    if (name == "hum")
+        return levelled(engineHum());
     throw std::out_of_range("no sound named " + name);
 }

@@ -5,6 +5,7 @@
 #include "worldgen/CircuitPlans.h"
 #include "worldgen/Helicopter.h"
 #include "worldgen/Landscape.h"
+#include "worldgen/MusicSynth.h"
 #include "worldgen/PaceModel.h"
 #include "worldgen/Props.h"
 #include "worldgen/ResourceWriter.h"
@@ -157,6 +158,8 @@ void writeSoundsAndFont(const ResourceWriter& out)
 {
     for (const std::string& name : SoundSynth::names())
         out.sound(name, SoundSynth::make(name), SoundSynth::kSampleRate);
+    for (const std::string& name : MusicSynth::names())
+        out.music(name, MusicSynth::make(name), MusicSynth::kSampleRate);
     out.copy(kFontSource, "Arial", "ttf");
 }
 

@@ -19,12 +19,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every file under `directory`, folders and all, by its path from there.
 std::map<std::string, std::vector<char>> readAll(const fs::path& directory)
 {
     std::map<std::string, std::vector<char>> files;
-    for (const auto& entry : fs::directory_iterator(directory)) {
+    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+        if (!entry.is_regular_file())
+            continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        files[fs::relative(entry.path(), directory).string()] = {std::istreambuf_iterator<char>(in),
+                                                                 std::istreambuf_iterator<char>()};
     }
     return files;
 }

@@ -65,7 +65,8 @@ const std::vector<std::string>& WorldFiles::soundNames()
 {
     static const std::vector<std::string> names = {"three", "two",    "one",      "go",      "crowd",
                                                    "wall",  "bonus",  "quake",    "plasma",  "missiles",
-                                                   "thunder", "weapnhit", "elemination"};
+                                                   "thunder", "weapnhit", "elemination", "countdown3", "countdown2",
+                                                   "countdown1", "countdowngo", "hum"};
     return names;
 }
 
