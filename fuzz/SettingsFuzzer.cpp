@@ -20,7 +20,7 @@ using Json = nlohmann::ordered_json;
 
 // The members the game reads; any other is the player's or a newer game's.
 constexpr const char* kKnownMembers[] = {"window", "vsync", "quality", "quality_chosen_automatically",
-                                         "quality_renderer", "effects_volume", "keys", "gamepad"};
+                                         "quality_renderer", "effects_volume", "keys", "gamepad", "difficulty"};
 
 void expectInRange(const Settings& settings)
 {
@@ -64,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
                "a renderer is written only beside a measured quality");
     fuzzExpect(!written.contains("quality_chosen_automatically") || written.contains("quality"),
                "only a quality is marked as measured");
+    fuzzExpect(!document->contains("difficulty") || written["difficulty"] == (*document)["difficulty"],
+               "a difficulty is written back as it was read");
     std::string again;
     const auto reread = PlayerFile::parse(written.dump(2), SettingsStore::problemIn, again);
     fuzzExpect(reread.has_value(), "what the game writes it reads again");
