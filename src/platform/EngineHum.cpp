@@ -93,8 +93,14 @@ void EngineHum::start()
     if (h.running)
         return;
     h.running = true;
-    if (h.channel < 0 && !openChannel())
-        return;
+    // A mixer closed and opened again since (SoundPlayer::close) no longer
+    // loops the hum on its channel: take one anew.
+    const bool looping = h.channel >= 0 && Mix_Playing(h.channel) == 1 && Mix_GetChunk(h.channel) == h.chunk;
+    if (!looping) {
+        h.channel = -1;
+        if (!openChannel())
+            return;
+    }
     follow(0.0);
 }
 

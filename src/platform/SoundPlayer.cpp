@@ -63,6 +63,19 @@ void SoundPlayer::open()
     loadSounds();
 }
 
+void SoundPlayer::close()
+{
+    for (const auto& [name, chunk] : sounds())
+        Mix_FreeChunk(chunk);
+    sounds().clear();
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    // SDL_mixer counts its opens and stays open until as many closes.
+    for (int opens = Mix_QuerySpec(&frequency, &format, &channels); opens > 0; --opens)
+        Mix_CloseAudio();
+}
+
 void SoundPlayer::play(const std::string& name)
 {
     ++playCounts()[name];

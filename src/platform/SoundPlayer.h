@@ -11,6 +11,10 @@ class SoundPlayer {
 public:
     // Opens the audio device and loads the sounds; call once SDL is started.
     static void open();
+    // Frees the sounds and closes the audio device, as often as it was
+    // opened, so that the next open() starts from a closed mixer; call while
+    // SDL still runs, after whatever plays of its own (music, the hum) stopped.
+    static void close();
     // Starts the named sound and returns at once.
     static void play(const std::string& name);
     // Sets every effects channel's volume to `level` of `loudest` (0 is

@@ -109,6 +109,7 @@ protected:
     void TearDown() override
     {
         EngineHum::stop();
+        SoundPlayer::close();
         SDL_Quit();
     }
 

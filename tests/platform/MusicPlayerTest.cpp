@@ -43,6 +43,7 @@ protected:
     void TearDown() override
     {
         MusicPlayer::stop();
+        SoundPlayer::close();
         SDL_Quit();
     }
     static void openDevice()

@@ -43,6 +43,7 @@ TEST_F(SoundPlayerTest, LoadsWavesByNameAndIgnoresUnknownNames)
     EXPECT_FALSE(SoundPlayer::hasSound("notes"));
     SoundPlayer::play("go");
     SoundPlayer::play("three");  // no such sound: plays nothing, no error
+    SoundPlayer::close();
     SDL_Quit();
 }
 
@@ -57,6 +58,7 @@ TEST_F(SoundPlayerTest, TheEffectsVolumeRunsFromSilenceToTheMixersFullVolume)
         SoundPlayer::setEffectsVolume(level, 10);
         EXPECT_EQ(SoundPlayer::effectsVolume(), volume) << "level " << level;
     }
+    SoundPlayer::close();
     SDL_Quit();
 }
 
@@ -75,6 +77,7 @@ TEST_F(SoundPlayerTest, CountsEverySoundItIsAskedToPlay)
     EXPECT_EQ(SoundPlayer::timesPlayed("go") - goBefore, 2);
     EXPECT_EQ(SoundPlayer::timesPlayed("three") - threeBefore, 1);
     EXPECT_EQ(SoundPlayer::timesPlayed("never asked for"), 0);
+    SoundPlayer::close();
     SDL_Quit();
 }
 
