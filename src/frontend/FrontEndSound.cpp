@@ -1,6 +1,6 @@
 #include "frontend/FrontEndSound.h"
 
-#include "game/Playership.h"
+#include "game/PathPlan.h"
 #include "game/RaceNames.h"
 #include "platform/EngineHum.h"
 #include "platform/MusicPlayer.h"
@@ -10,11 +10,6 @@
 namespace {
 
 using Screen = FrontEndMenu::Screen;
-
-// Full throttle's thrust against the drag that grows with the speed: the
-// speed at which the two cancel, units per tick.
-constexpr float kTopSpeed =
-    (float(Playership::kRampMax) / Playership::kThrottleDivisor + Playership::kIdleThrust) * Playership::kDragDivisor;
 
 bool raceOnScreen(Screen screen)
 {
@@ -37,7 +32,7 @@ bool FrontEndSound::humsOn(FrontEndMenu::Screen screen)
 
 double FrontEndSound::speedShare(float speed)
 {
-    return std::clamp(double(speed / kTopSpeed), 0.0, 1.0);
+    return std::clamp(double(speed / PathPlan::kTopSpeed), 0.0, 1.0);
 }
 
 void FrontEndSound::play(FrontEndMenu::Screen screen, int track, float speed)

@@ -15,6 +15,7 @@
 #include "platform/JsonObject.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/WallClock.h"
+#include "support/RaceSetupCase.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +29,6 @@ namespace {
 constexpr double kTicksPerSecond = 60.0;
 // A lap takes 2000 to 2700 ticks; twice the slowest lap each is plenty.
 constexpr int32_t kTicksPerLapLimit = 5400;
-
-struct SetupCase {
-    const char* name;
-    int track;
-    RaceSetup setup;
-};
-
-std::string caseName(const ::testing::TestParamInfo<SetupCase>& info)
-{
-    return info.param.name;
-}
 
 class RaceSetupGLTest : public ::testing::TestWithParam<SetupCase> {
 protected:

@@ -14,6 +14,7 @@
 #include "replay/ReplayCodec.h"
 #include "replay/ReplayPlayer.h"
 #include "replay/ReplayRecorder.h"
+#include "support/RaceSetupCase.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,6 @@ constexpr double kTicksPerSecond = 60.0;
 constexpr uint32_t kSeed = 9;
 // A lap takes 2000 to 2700 ticks; twice the slowest lap each is plenty.
 constexpr int32_t kTicksPerLapLimit = 5400;
-
-struct SetupCase {
-    const char* name;
-    int track;
-    RaceSetup setup;
-};
-
-std::string caseName(const ::testing::TestParamInfo<SetupCase>& info)
-{
-    return info.param.name;
-}
 
 class RaceSetupReplayGLTest : public ::testing::TestWithParam<SetupCase> {
 protected:
