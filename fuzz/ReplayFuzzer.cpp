@@ -19,6 +19,9 @@ void expectHoldsTogether(const Replay& replay)
     fuzzExpect(replay.ship >= 0 && replay.ship < int32_t(kShipModelCount), "a known ship");
     fuzzExpect(replay.ticks() <= ReplayCodec::kMostTicks, "at most an hour of ticks");
     fuzzExpect(replay.tickHashes.size() == replay.inputs.size(), "a state hash for every tick");
+    fuzzExpect(replay.brakes.size() == replay.inputs.size(), "a brake for every tick");
+    for (const uint8_t brake : replay.brakes)
+        fuzzExpect(brake <= TickInput::kMostPerKey, "at most three brake entries");
     fuzzExpect(replay.poses.size() == replay.inputs.size() / Replay::kPoseEveryTicks + 1, "the ghost's poses cover the ticks");
     const RaceSetup& setup = replay.setup;
     fuzzExpect(RaceSetup::isValidLaps(setup.laps), "1 to 9 laps");
@@ -43,7 +46,8 @@ bool same(const Replay& a, const Replay& b)
         return true;
     };
     return a.gameVersion == b.gameVersion && a.track == b.track && a.ship == b.ship && a.seed == b.seed &&
-           a.autopilot == b.autopilot && a.setup == b.setup && a.inputs == b.inputs && a.tickHashes == b.tickHashes &&
+           a.autopilot == b.autopilot && a.setup == b.setup && a.inputs == b.inputs && a.brakes == b.brakes &&
+           a.tickHashes == b.tickHashes &&
            a.finalHash == b.finalHash && a.finished == b.finished && a.placing == b.placing &&
            a.lapTicks == b.lapTicks && a.poses.size() == b.poses.size() && samePoses();
 }

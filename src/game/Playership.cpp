@@ -8,6 +8,8 @@
 #include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
 #include "game/RaceLayout.h"
+#include "game/ShipBrake.h"
+#include "game/SteeringAssist.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponGlobals.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -106,12 +109,16 @@ void Playership::updateNode()
     if (frame == kCountdownTicks + 1)
         startRace();
     if (frame > kCountdownTicks) {
+        const int32_t leftBefore = lt_;
+        const int32_t rightBefore = rt_;
         readKeys();
+        takeAssistedSteering(leftBefore, rightBefore);
         stepRamps();
         // The roll is rebuilt from this tick's turn; the thrust ignores it.
         rotation_.z = 0.0f;
         const Vector3D forward = getLookAt();
         applyForces(forward);
+        brake();
         move();
         collideWithBorder();
         hover();
@@ -137,6 +144,7 @@ void Playership::advanceRound()
 
 void Playership::readKeys()
 {
+    braking_ = false;
     for (const std::string& key : pressedKeys) {
         if (key == kKeyTextUp)
             ut_ += kRampRise;
@@ -146,7 +154,29 @@ void Playership::readKeys()
             lt_ += kRampRise;
         else if (key == kKeyTextSpace && hasPowerup_)
             firePowerup();
+        else if (key == kKeyTextDown)
+            braking_ = true;
     }
+}
+
+// In a tick the assist takes, its steering keys stand for the player's, as
+// if the player had held those; the throttle and fire stay the player's.
+void Playership::takeAssistedSteering(int32_t leftBefore, int32_t rightBefore)
+{
+    if (!steeringAssist_)
+        return;
+    if (const std::optional<Autopilot::Keys> keys = steeringAssist_->steering()) {
+        lt_ = leftBefore + (keys->left ? kRampRise : 0);
+        rt_ = rightBefore + (keys->right ? kRampRise : 0);
+    }
+}
+
+// After the tick's forces, so the brake has the last word on the speed;
+// without a driving assist the down arrow does nothing, as it always did.
+void Playership::brake()
+{
+    if (braking_ && raceSetup.assist != DrivingAssist::kOff)
+        velocity_ = ShipBrake::slowed(velocity_, ShipBrake::kDeceleration);
 }
 
 // The weapon starts where the ship is, facing and moving as it does.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+class SteeringAssist;
 class Weapon;
 
 // The player's ship: a mesh that carries the player's race standing, which
@@ -16,7 +17,7 @@ class Weapon;
 //
 // Its update drives the ship from the held keys once the countdown is over:
 // ramped throttle and steering, a velocity with speed-dependent drag, the
-// bounce off the track border, hovering over the road, progress and laps
+// brake (in a race with a driving assist), the bounce off the track border, hovering over the road, progress and laps
 // along the track path, the heading from the motion, bonus boxes and firing,
 // and the race position against the computer ships. It needs the race
 // globals `currentTrack`, `currentTrackBorder`, `bonusboxen` and `enemies`.
@@ -72,6 +73,9 @@ public:
     int16_t drivenRound() const { return int16_t(round_ - lapsOwed_); }
     // The collision proxy mesh.
     const Octree& collisionMesh() const { return collision_mesh_; }
+    // The help that steers in place of the player near the walls, or null
+    // (the default) for none; it outlives its use here.
+    void setSteeringAssist(SteeringAssist* assist) { steeringAssist_ = assist; }
 
     // One tick of driving; see the steps in the source.
     void updateNode() override;
@@ -92,6 +96,8 @@ public:
 private:
     void startRace();
     void readKeys();
+    void takeAssistedSteering(int32_t leftBefore, int32_t rightBefore);
+    void brake();
     void firePowerup();
     void stepRamps();
     void applyForces(Vector3D forward);
@@ -116,6 +122,7 @@ private:
     bool hasPowerup_ = false;
     WeaponType powerupType_ = 0;
     Weapon* weapon_ = nullptr;
+    SteeringAssist* steeringAssist_ = nullptr;
     int16_t round_ = 0;
     int32_t currpoint_ = 0;
     int16_t lapsOwed_ = 0;
@@ -126,4 +133,5 @@ private:
     int32_t ut_ = 0;
     int32_t lt_ = 0;
     int32_t rt_ = 0;
+    bool braking_ = false;  // the brake was held in this tick
 };

@@ -17,6 +17,7 @@
 #include "game/RaceLayout.h"
 #include "game/RaceNames.h"
 #include "game/RaceRules.h"
+#include "game/SteeringAssist.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponGlobals.h"
@@ -213,6 +214,7 @@ Simulation::Simulation() : seed_(raceSeed ? *raceSeed : uint32_t(std::rand()))
     createSun();
     startCountdown();
     createAutopilot();
+    createSteeringAssist();
     showTheStartingField();
 }
 
@@ -311,18 +313,34 @@ void Simulation::reportResults(JsonObject& results) const
         .addObject("weapons", weaponsReport());
 }
 
+std::vector<Vector3D> Simulation::trackPath() const
+{
+    std::vector<Vector3D> path;
+    for (uint16_t point = 0; point < currentTrack->trackPoints(); ++point)
+        path.push_back(currentTrack->positionAtIndex(point));
+    return path;
+}
+
 void Simulation::createAutopilot()
 {
     if (!::autopilot)
         return;
-    std::vector<Vector3D> path;
-    for (uint16_t point = 0; point < currentTrack->trackPoints(); ++point)
-        path.push_back(currentTrack->positionAtIndex(point));
+    const std::vector<Vector3D> path = trackPath();
     if (path.size() < kFewestAutopilotPoints) {
         logWarning("the track path has too few points to drive by; the autopilot stays off");
         return;
     }
     autopilot_ = std::make_unique<Autopilot>(*ship_, path, enemies);
+}
+
+// The assist steers as the autopilot would, so it needs a path it can drive by.
+void Simulation::createSteeringAssist()
+{
+    const std::vector<Vector3D> path = trackPath();
+    if (raceSetup.assist != DrivingAssist::kBrakeAndSteering || path.size() < kFewestAutopilotPoints)
+        return;
+    steeringAssist_ = std::make_unique<SteeringAssist>(*ship_, path, enemies);
+    ship_->setSteeringAssist(steeringAssist_.get());
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class Autopilot;
+class SteeringAssist;
 class Enemyship;
 class FireParticlesystem;
 class GoochShader;
@@ -117,6 +118,8 @@ private:
     void createSun();
     void startCountdown() const;
     void createAutopilot();
+    void createSteeringAssist();
+    std::vector<Vector3D> trackPath() const;
     void showTheStartingField() const;
 
     Vector3D bonusBoxPosition() const;
@@ -156,6 +159,8 @@ private:
     std::vector<SceneNode*> sceneObjects_;
     // Drives the player's ship in attract mode; null otherwise.
     std::unique_ptr<Autopilot> autopilot_;
+    // Steers near the walls with the brake-and-steering assist; null otherwise.
+    std::unique_ptr<SteeringAssist> steeringAssist_;
     // The next moment takeMoment() waits for, an index into its list.
     int nextMoment_ = 0;
     uint32_t seed_;

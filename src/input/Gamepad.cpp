@@ -165,6 +165,8 @@ void Gamepad::drivingButton(int32_t number, bool down)
         handleDrivingInput(kKeyCodeUp, down);
     else if (number == buttons_.fire)
         handleDrivingInput(kKeyCodeSpace, down);
+    else if (number == buttons_.brake)
+        handleDrivingInput(kKeyCodeDown, down);
     else if (number == buttons_.start && down && startAction_)
         startAction_();
 }

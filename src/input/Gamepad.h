@@ -9,7 +9,8 @@ struct _SDL_Joystick;  // SDL 1.2's SDL_Joystick
 // The first joystick SDL 1.2 finds, driving through the same codes as the
 // keyboard: the stick's horizontal axis or the d-pad (hat) steers, one button
 // throttles and one fires, and every press counts as the player's for the
-// autopilot's hand-over. While menus are on screen it works them instead: the
+// autopilot's hand-over; one more button brakes as the Down arrow does.
+// While menus are on screen it works them instead: the
 // stick and the d-pad move as the arrow keys, one move per push, button 0 is
 // Return and button 1 Escape, and nothing drives. Without a joystick, or once
 // it is unplugged, nothing comes from it and the keyboard drives alone;
@@ -21,7 +22,10 @@ public:
         int32_t throttle = 0;  // held: throttle
         int32_t fire = 1;      // fires the held power-up
         int32_t start = 7;     // Start (a common pad's eighth button): the pause hook
+        int32_t brake = 6;     // held: brake (Back on a common pad, which no menu uses); kNoButton for none
     };
+    // A driving action no button does.
+    static constexpr int32_t kNoButton = -1;
     // The highest button number SDL 1.2 can report.
     static constexpr int32_t kLastButton = 255;
     // The stick steers once pushed this far from the centre (of 32767): far

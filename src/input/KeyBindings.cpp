@@ -13,16 +13,14 @@ constexpr std::size_t indexOf(KeyBindings::Action action)
     return std::size_t(action);
 }
 
-// Keypad 2 is deliberately absent: only the arrow drives backwards.
 const std::array<std::vector<int32_t>, KeyBindings::kActions.size()>& defaultKeys()
 {
     static const std::array<std::vector<int32_t>, KeyBindings::kActions.size()> keys = {{
-        {SDLK_UP, SDLK_KP8}, {SDLK_LEFT, SDLK_KP4}, {SDLK_RIGHT, SDLK_KP6}, {SDLK_SPACE}}};
+        {SDLK_UP, SDLK_KP8}, {SDLK_LEFT, SDLK_KP4}, {SDLK_RIGHT, SDLK_KP6}, {SDLK_SPACE}, {SDLK_DOWN, SDLK_KP2}}};
     return keys;
 }
 
-constexpr int32_t kFixedKeys[] = {SDLK_ESCAPE, SDLK_DOWN, SDLK_F1, SDLK_F2, SDLK_F3,
-                                  SDLK_F4,     SDLK_F5,   SDLK_F6, SDLK_F8};
+constexpr int32_t kFixedKeys[] = {SDLK_ESCAPE, SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4, SDLK_F5, SDLK_F6, SDLK_F8};
 
 }  // namespace
 
@@ -45,8 +43,6 @@ std::vector<int32_t> KeyBindings::keysFor(Action action) const
 
 int32_t KeyBindings::drivingCode(int32_t key) const
 {
-    if (key == SDLK_DOWN)
-        return kKeyCodeDown;
     for (const Action action : kActions) {
         const std::vector<int32_t> keys = keysFor(action);
         if (std::find(keys.begin(), keys.end(), key) != keys.end())
@@ -71,6 +67,8 @@ int32_t KeyBindings::codeFor(Action action)
         return kKeyCodeRight;
     case Action::kFire:
         return kKeyCodeSpace;
+    case Action::kBrake:
+        return kKeyCodeDown;
     }
     return 0;
 }
@@ -86,6 +84,8 @@ const char* KeyBindings::nameOf(Action action)
         return "right";
     case Action::kFire:
         return "fire";
+    case Action::kBrake:
+        return "brake";
     }
     return "";
 }

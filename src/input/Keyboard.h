@@ -15,6 +15,7 @@ constexpr int32_t kKeyCodeSpace = 32;
 
 // The same codes as pressedKeys holds them.
 inline const std::string kKeyTextUp = std::to_string(kKeyCodeUp);
+inline const std::string kKeyTextDown = std::to_string(kKeyCodeDown);
 inline const std::string kKeyTextLeft = std::to_string(kKeyCodeLeft);
 inline const std::string kKeyTextRight = std::to_string(kKeyCodeRight);
 inline const std::string kKeyTextSpace = std::to_string(kKeyCodeSpace);

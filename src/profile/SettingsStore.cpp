@@ -24,6 +24,7 @@ constexpr const char* kKeys = "keys";
 constexpr const char* kGamepad = "gamepad";
 constexpr const char* kThrottleButton = "throttle";
 constexpr const char* kFireButton = "fire";
+constexpr const char* kBrakeButton = "brake";
 constexpr const char* kStartButton = "start";
 
 bool has(const Json& object, const char* key)
@@ -59,13 +60,26 @@ void readButton(const Json& pad, const char* key, int32_t& button)
         button = pad[key].get<int32_t>();
 }
 
+// The brake came after the other buttons: a file from before it that put one
+// of them on the brake's default button keeps that button, and the pad does
+// not brake.
+void keepBrakeOffTheOthers(const Json& pad, Gamepad::Buttons& buttons)
+{
+    const bool taken =
+        buttons.brake == buttons.throttle || buttons.brake == buttons.fire || buttons.brake == buttons.start;
+    if (!has(pad, kBrakeButton) && taken)
+        buttons.brake = Gamepad::kNoButton;
+}
+
 void readGamepad(const Json& document, Settings& settings)
 {
     if (!has(document, kGamepad))
         return;
     readButton(document[kGamepad], kThrottleButton, settings.gamepad.throttle);
     readButton(document[kGamepad], kFireButton, settings.gamepad.fire);
+    readButton(document[kGamepad], kBrakeButton, settings.gamepad.brake);
     readButton(document[kGamepad], kStartButton, settings.gamepad.start);
+    keepBrakeOffTheOthers(document[kGamepad], settings.gamepad);
 }
 
 Problem notAnObject(const Json& document, const char* key)
@@ -150,7 +164,7 @@ Problem keysProblem(const Json& document)
         if (!key)
             return std::string("keys.") + name + " names no key";
         if (KeyBindings::isFixed(*key))
-            return std::string("keys.") + name + " is a fixed key (Escape, down arrow, F1-F8)";
+            return std::string("keys.") + name + " is a fixed key (Escape, F1-F8)";
         bindings.bind(action, *key);
     }
     for (const KeyBindings::Action action : KeyBindings::kActions)
@@ -167,14 +181,18 @@ Problem gamepadProblem(const Json& document)
     if (!has(document, kGamepad))
         return std::nullopt;
     const Json& pad = document[kGamepad];
-    for (const char* button : {kThrottleButton, kFireButton, kStartButton})
+    for (const char* button : {kThrottleButton, kFireButton, kStartButton, kBrakeButton})
         if (has(pad, button) && !PlayerFile::isWholeNumberIn(pad[button], 0, Gamepad::kLastButton))
             return std::string("gamepad.") + button + " is not a button number from 0 to " +
                    std::to_string(Gamepad::kLastButton);
     Settings read;
     readGamepad(document, read);
     const Gamepad::Buttons& buttons = read.gamepad;
-    if (buttons.throttle == buttons.fire || buttons.throttle == buttons.start || buttons.fire == buttons.start)
+    const bool brakeShared = buttons.brake != Gamepad::kNoButton &&
+                             (buttons.brake == buttons.throttle || buttons.brake == buttons.fire ||
+                              buttons.brake == buttons.start);
+    if (buttons.throttle == buttons.fire || buttons.throttle == buttons.start || buttons.fire == buttons.start ||
+        brakeShared)
         return std::string("gamepad: one button would do two things");
     return std::nullopt;
 }
@@ -240,6 +258,10 @@ void writeGamepad(const Settings& settings, Json& document)
     pad[kThrottleButton] = settings.gamepad.throttle;
     pad[kFireButton] = settings.gamepad.fire;
     pad[kStartButton] = settings.gamepad.start;
+    if (settings.gamepad.brake != Gamepad::kNoButton)
+        pad[kBrakeButton] = settings.gamepad.brake;
+    else
+        pad.erase(kBrakeButton);
     document[kGamepad] = pad;
 }
 

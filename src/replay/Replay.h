@@ -2,7 +2,9 @@
 
 #include "game/RaceSetup.h"
 #include "replay/ShipPose.h"
+#include "replay/TickInput.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@ struct Replay {
     bool autopilot = false;         // the computer drove (its keys are the inputs)
     RaceSetup setup;                // difficulty, laps, field and assist; a version-1 file's are the default
     std::vector<uint8_t> inputs;    // TickInput::packed() of ticks 1..N
+    std::vector<uint8_t> brakes;    // TickInput::brakeEntries() of ticks 1..N; a tick past its end held none
     std::vector<uint16_t> tickHashes;  // low 16 bits of the state hash after ticks 1..N
     uint64_t finalHash = 0;         // the whole state hash after tick N
     bool finished = false;          // the player had finished by tick N
@@ -28,6 +31,12 @@ struct Replay {
     std::vector<int32_t> lapTicks;  // the laps driven by tick N, ticks each, at most setup.laps
     std::vector<ShipPose> poses;    // ticks 0, kPoseEveryTicks, ... up to N
 
+    // The keys held in update tick `tick` (1 for the first).
+    TickInput input(int32_t tick) const
+    {
+        const std::size_t at = std::size_t(tick - 1);
+        return TickInput::unpacked(inputs[at], at < brakes.size() ? brakes[at] : 0u);
+    }
     // Update ticks recorded.
     int32_t ticks() const { return int32_t(inputs.size()); }
     // What of a tick's whole state hash is kept: its low 16 bits.

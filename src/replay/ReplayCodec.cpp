@@ -6,6 +6,7 @@
 #include "replay/ByteReader.h"
 #include "replay/ByteWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iterator>
@@ -60,7 +61,7 @@ void writeHeader(ByteWriter& out, const Replay& replay)
 }
 
 // Runs of equal inputs: a held key costs two or three bytes however long it is held.
-void writeInputs(ByteWriter& out, const std::vector<uint8_t>& inputs)
+void writeRuns(ByteWriter& out, const std::vector<uint8_t>& inputs)
 {
     ByteWriter runs;
     uint64_t runCount = 0;
@@ -73,6 +74,14 @@ void writeInputs(ByteWriter& out, const std::vector<uint8_t>& inputs)
         start = end;
     }
     out.varint(runCount).raw(runs.bytes());
+}
+
+// A tick past the end of the brake's record held no brake.
+std::vector<uint8_t> brakesOf(const Replay& replay)
+{
+    std::vector<uint8_t> brakes(replay.inputs.size(), 0);
+    std::copy_n(replay.brakes.begin(), std::min(replay.brakes.size(), brakes.size()), brakes.begin());
+    return brakes;
 }
 
 void writeOutcome(ByteWriter& out, const Replay& replay)
@@ -107,7 +116,7 @@ void readSetup(ByteReader& in, RaceSetup& setup)
     setup.assist = DrivingAssist(assist);
 }
 
-void readHeader(ByteReader& in, Replay& replay)
+uint32_t readHeader(ByteReader& in, Replay& replay)
 {
     const auto magic = in.raw(ReplayCodec::kMagicBytes);
     refuseIf(!magic || *magic != std::string(ReplayCodec::kMagic, ReplayCodec::kMagicBytes),
@@ -128,25 +137,42 @@ void readHeader(ByteReader& in, Replay& replay)
     const uint32_t flags = need(in.u8(), "the header");
     refuseIf((flags & ~kKnownFlags) != 0, "unknown flags " + std::to_string(flags));
     replay.autopilot = (flags & kAutopilotFlag) != 0;
-    if (version >= 2)
+    if (version >= ReplayCodec::kSetupFormatVersion)
         readSetup(in, replay.setup);
+    return version;
 }
 
-void readInputs(ByteReader& in, Replay& replay, uint32_t ticks)
+// `what` names the runs in the reasons: "input" or "brake".
+std::vector<uint8_t> readRuns(ByteReader& in, uint32_t ticks, const std::string& what, const char* where)
 {
-    const uint64_t runs = needNumber(in, "the inputs");
+    const uint64_t runs = needNumber(in, where);
     // Every run takes two bytes at least and one tick at least.
-    refuseIf(runs > ticks, "more input runs than ticks");
-    refuseIf(runs > in.remaining() / 2, "cut short in the inputs");
-    replay.inputs.reserve(ticks);
+    refuseIf(runs > ticks, "more " + what + " runs than ticks");
+    refuseIf(runs > in.remaining() / 2, std::string("cut short in ") + where);
+    std::vector<uint8_t> values;
+    values.reserve(ticks);
     for (uint64_t run = 0; run < runs; ++run) {
-        const uint8_t input = uint8_t(need(in.u8(), "the inputs"));
-        const uint64_t length = needNumber(in, "the inputs");
-        refuseIf(length == 0 || length > ticks - replay.inputs.size(), "input runs do not add up to the ticks");
-        replay.inputs.insert(replay.inputs.end(), std::size_t(length), input);
+        const uint8_t value = uint8_t(need(in.u8(), where));
+        const uint64_t length = needNumber(in, where);
+        refuseIf(length == 0 || length > ticks - values.size(), what + " runs do not add up to the ticks");
+        values.insert(values.end(), std::size_t(length), value);
     }
-    refuseIf(replay.inputs.size() != ticks, "input runs cover " + std::to_string(replay.inputs.size()) +
-                                                " ticks, the header says " + std::to_string(ticks));
+    refuseIf(values.size() != ticks, what + " runs cover " + std::to_string(values.size()) +
+                                         " ticks, the header says " + std::to_string(ticks));
+    return values;
+}
+
+// Before the brake there was none: every tick held no brake.
+void readInputs(ByteReader& in, Replay& replay, uint32_t ticks, uint32_t version)
+{
+    replay.inputs = readRuns(in, ticks, "input", "the inputs");
+    if (version < ReplayCodec::kBrakeFormatVersion) {
+        replay.brakes.assign(ticks, 0);
+        return;
+    }
+    replay.brakes = readRuns(in, ticks, "brake", "the brake");
+    for (const uint8_t brake : replay.brakes)
+        refuseIf(brake > TickInput::kMostPerKey, "a brake of " + std::to_string(brake) + " entries");
 }
 
 void readOutcome(ByteReader& in, Replay& replay)
@@ -201,7 +227,8 @@ std::string ReplayCodec::encode(const Replay& replay)
 {
     ByteWriter out;
     writeHeader(out, replay);
-    writeInputs(out, replay.inputs);
+    writeRuns(out, replay.inputs);
+    writeRuns(out, brakesOf(replay));
     writeOutcome(out, replay);
     writePoses(out, replay);
     return out.bytes();
@@ -213,10 +240,10 @@ std::optional<Replay> ReplayCodec::decode(const std::string& bytes, std::string&
         refuseIf(bytes.size() > kMostFileBytes, "larger than any replay");
         ByteReader in(bytes);
         Replay replay;
-        readHeader(in, replay);
+        const uint32_t version = readHeader(in, replay);
         const uint32_t ticks = need(in.u32(), "the header");
         refuseIf(ticks > uint32_t(kMostTicks), std::to_string(ticks) + " ticks, more than an hour");
-        readInputs(in, replay, ticks);
+        readInputs(in, replay, ticks, version);
         readOutcome(in, replay);
         readPoses(in, replay);
         refuseIf(in.remaining() != 0, std::to_string(in.remaining()) + " bytes after the end");

@@ -16,8 +16,12 @@ public:
     // The first bytes of every replay.
     static constexpr const char* kMagic = "HOVRPLAY";
     static constexpr std::size_t kMagicBytes = 8;
-    // The layout written: version 2 adds the race's setup after the flags.
-    static constexpr uint32_t kFormatVersion = 2;
+    // The layout written: version 2 adds the race's setup after the flags,
+    // version 3 the brake's runs after the inputs'.
+    static constexpr uint32_t kFormatVersion = 3;
+    // The first layout with the race's setup, and the first with the brake.
+    static constexpr uint32_t kSetupFormatVersion = 2;
+    static constexpr uint32_t kBrakeFormatVersion = 3;
     // The oldest layout still read; its races were all the default setup.
     static constexpr uint32_t kOldestFormatVersion = 1;
     // The longest race a replay holds: one hour of ticks at 60 a second.

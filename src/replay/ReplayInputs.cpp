@@ -20,7 +20,8 @@ void append(const std::string& key, uint32_t count)
 
 TickInput ReplayInputs::held()
 {
-    return TickInput{entries(kKeyTextUp), entries(kKeyTextLeft), entries(kKeyTextRight), entries(kKeyTextSpace)};
+    return TickInput{entries(kKeyTextUp), entries(kKeyTextLeft), entries(kKeyTextRight), entries(kKeyTextSpace),
+                     entries(kKeyTextDown)};
 }
 
 void ReplayInputs::hold(const TickInput& input)
@@ -30,4 +31,5 @@ void ReplayInputs::hold(const TickInput& input)
     append(kKeyTextLeft, input.left);
     append(kKeyTextRight, input.right);
     append(kKeyTextSpace, input.fire);
+    append(kKeyTextDown, input.brake);
 }

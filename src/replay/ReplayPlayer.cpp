@@ -14,7 +14,7 @@ void ReplayPlayer::beforeTick(int32_t tick) const
 {
     // Past the record (a race kept on screen a little longer) nothing is held.
     const bool recorded = tick >= 1 && tick <= replay_.ticks();
-    ReplayInputs::hold(recorded ? TickInput::unpacked(replay_.inputs[std::size_t(tick - 1)]) : TickInput{});
+    ReplayInputs::hold(recorded ? replay_.input(tick) : TickInput{});
 }
 
 void ReplayPlayer::afterTick(int32_t tick, const Simulation& simulation)

@@ -20,7 +20,9 @@ ReplayRecorder::ReplayRecorder(const Simulation& simulation, bool drivenByAutopi
 
 void ReplayRecorder::afterTick(const Simulation& simulation)
 {
-    replay_.inputs.push_back(ReplayInputs::held().packed());
+    const TickInput held = ReplayInputs::held();
+    replay_.inputs.push_back(held.packed());
+    replay_.brakes.push_back(held.brakeEntries());
     replay_.tickHashes.push_back(Replay::tickHash(simulation.stateHash()));
     if (replay_.ticks() % Replay::kPoseEveryTicks == 0)
         addPose();

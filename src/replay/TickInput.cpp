@@ -26,13 +26,18 @@ uint8_t TickInput::packed() const
                    field(fire, kFireShift));
 }
 
-TickInput TickInput::unpacked(uint8_t byte)
+uint8_t TickInput::brakeEntries() const
+{
+    return uint8_t(std::min(brake, kMostPerKey));
+}
+
+TickInput TickInput::unpacked(uint8_t byte, uint32_t brake)
 {
     return TickInput{count(byte, kThrottleShift), count(byte, kLeftShift), count(byte, kRightShift),
-                     count(byte, kFireShift)};
+                     count(byte, kFireShift), std::min(brake, kMostPerKey)};
 }
 
 bool TickInput::operator==(const TickInput& other) const
 {
-    return packed() == other.packed();
+    return packed() == other.packed() && brakeEntries() == other.brakeEntries();
 }

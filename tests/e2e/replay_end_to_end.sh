@@ -152,11 +152,11 @@ replay flipped "$flipped" --fixed-step --ticks-per-frame=12
 check "one flipped key: diverged at its tick" test "$(cat "$work/flipped.out")" = "replay diverged at tick 1000"
 check "one flipped key: status 1" test "$(cat "$work/flipped.status")" = 1
 
-# A race is recorded with its setup (format version 2), and a replay re-runs
+# A race is recorded with its setup and its brake (format version 3), and a replay re-runs
 # the setup its file names: the same keys against one computer ship fewer go
 # astray from the first tick.
-check "a recorded race is format version 2" \
-  test "$(od -An -tu2 -j8 -N2 "$work/long0.replay" | tr -d ' ')" = 2
+check "a recorded race is format version 3" \
+  test "$(od -An -tu2 -j8 -N2 "$work/long0.replay" | tr -d ' ')" = 3
 smaller="$work/smaller-field.replay"
 python3 - "$work/long0.replay" "$smaller" <<'PYTHON'
 import sys

@@ -149,7 +149,7 @@ TEST_F(KeyboardTest, OnlyDrivingKeyPressesAreCounted)
 
 TEST_F(KeyboardTest, KeysThatDoNotDriveAreNotHeld)
 {
-    for (int32_t key : {SDLK_KP2, SDLK_a, SDLK_F7, SDLK_RETURN})
+    for (int32_t key : {SDLK_KP5, SDLK_a, SDLK_F7, SDLK_RETURN})
         handleKey(key, true);
     handleKey(SDLK_RIGHT, false);  // held since before the start: nothing to remove
     EXPECT_TRUE(pressedKeys.empty());

@@ -36,6 +36,8 @@ struct Layout {
     uint32_t ticks = 12;
     std::vector<std::pair<uint32_t, uint64_t>> runs = {{0x00, 6}, {0x05, 6}};  // input, length
     std::optional<std::string> inputBytes;  // in place of the run count and the runs
+    // The brake's runs (entries, length): written when the version is 3 or later.
+    std::vector<std::pair<uint32_t, uint64_t>> brakeRuns = {{0, 4}, {2, 8}};
     uint32_t hashes = 12;
     uint32_t finished = 0;
     uint32_t placing = 4;
@@ -63,6 +65,11 @@ std::string bytesOf(const Layout& l)
         for (const auto& [input, length] : l.runs)
             out.u8(input).varint(length);
     }
+    if (l.version >= 3) {
+        out.varint(l.brakeRuns.size());
+        for (const auto& [brake, length] : l.brakeRuns)
+            out.u8(brake).varint(length);
+    }
     for (uint32_t hash = 0; hash < l.hashes; ++hash)
         out.u16(hash * 1000);
     out.u64(0x0123456789ABCDEFull).u8(l.finished).u8(l.placing).u8(uint32_t(l.laps.size()));
@@ -85,6 +92,7 @@ Replay sampleReplay()
     replay.setup = RaceSetup{Difficulty::kHard, 3, 5, DrivingAssist::kBrake};
     for (int tick = 0; tick < 200; ++tick) {
         replay.inputs.push_back(TickInput{uint32_t(tick / 50 % 2), 0, uint32_t(tick % 7 == 0), 0}.packed());
+        replay.brakes.push_back(uint8_t(tick / 30 % 2));
         replay.tickHashes.push_back(uint16_t(tick * 331));
     }
     replay.finalHash = 0xFEDCBA9876543210ull;
@@ -105,6 +113,7 @@ void expectSame(const Replay& a, const Replay& b)
     EXPECT_EQ(a.autopilot, b.autopilot);
     EXPECT_EQ(a.setup, b.setup);
     EXPECT_EQ(a.inputs, b.inputs);
+    EXPECT_EQ(a.brakes, b.brakes);
     EXPECT_EQ(a.tickHashes, b.tickHashes);
     EXPECT_EQ(a.finalHash, b.finalHash);
     EXPECT_EQ(a.finished, b.finished);
@@ -163,8 +172,8 @@ TEST(ReplayCodecTest, ADamagedOrForeignFileIsRefusedWithItsReason)
     const float notANumber = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Case> cases = {
         {"another program's file", [](Layout& l) { l.magic = "PK\x03\x04zip!"; }, "not a Hoverline replay (bad magic)"},
-        {"a newer format", [](Layout& l) { l.version = 3; }, "replay format version 3, this game reads versions 1 to 2"},
-        {"no format at all", [](Layout& l) { l.version = 0; }, "replay format version 0, this game reads versions 1 to 2"},
+        {"a newer format", [](Layout& l) { l.version = 4; }, "replay format version 4, this game reads versions 1 to 3"},
+        {"no format at all", [](Layout& l) { l.version = 0; }, "replay format version 0, this game reads versions 1 to 3"},
         {"a version text too long", [](Layout& l) { l.gameVersion = std::string(33, '1'); },
          "game version text too long"},
         {"a track that does not exist", [](Layout& l) { l.track = 3; }, "track 3 does not exist"},
@@ -223,7 +232,55 @@ TEST(ReplayCodecTest, AVersionOneFileIsTheStandardRaceAndAVersionTwoFileCarriesI
     const auto current = ReplayCodec::decode(bytesOf(layout), problem);
     ASSERT_TRUE(current.has_value()) << problem;
     EXPECT_EQ(current->setup, (RaceSetup{Difficulty::kHard, 5, 3, DrivingAssist::kBrake}));
-    EXPECT_EQ(ReplayCodec::encode(*current), bytesOf(layout)) << "written as read, version 2";
+    EXPECT_EQ(current->brakes, std::vector<uint8_t>(12, 0)) << "no brake before version 3";
+    // Written again as the current version: the same race, with a brake that was never held.
+    layout.version = 3;
+    layout.brakeRuns = {{0, 12}};
+    EXPECT_EQ(ReplayCodec::encode(*current), bytesOf(layout)) << "written as read, with the brake's runs";
+}
+
+TEST(ReplayCodecTest, AVersionThreeFileCarriesTheBrakeTickByTick)
+{
+    Layout layout;
+    layout.version = 3;
+    std::string problem;
+    const auto read = ReplayCodec::decode(bytesOf(layout), problem);
+    ASSERT_TRUE(read.has_value()) << problem;
+    EXPECT_EQ(read->brakes, (std::vector<uint8_t>{0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(read->input(3), (TickInput{0, 0, 0, 0, 0}));
+    EXPECT_EQ(read->input(8), (TickInput{1, 1, 0, 0, 2})) << "the brake beside the tick's other keys";
+    EXPECT_EQ(ReplayCodec::encode(*read), bytesOf(layout)) << "written as read";
+
+    Replay shortBrakes = *read;
+    shortBrakes.brakes.resize(5);
+    const auto padded = ReplayCodec::decode(ReplayCodec::encode(shortBrakes), problem);
+    ASSERT_TRUE(padded.has_value()) << problem;
+    EXPECT_EQ(padded->brakes, (std::vector<uint8_t>{0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}))
+        << "ticks past the brake's record held none";
+}
+
+TEST(ReplayCodecTest, ADamagedBrakeRecordIsRefusedWithItsReason)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint64_t>> brakeRuns;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"more runs than ticks", std::vector<std::pair<uint32_t, uint64_t>>(13, {0, 1}), "more brake runs than ticks"},
+        {"a run of no ticks", {{0, 12}, {1, 0}}, "brake runs do not add up to the ticks"},
+        {"runs longer than the race", {{0, 6}, {1, 1ull << 40}}, "brake runs do not add up to the ticks"},
+        {"runs shorter than the race", {{0, 11}}, "brake runs cover 11 ticks, the header says 12"},
+        {"four brake entries", {{0, 6}, {4, 6}}, "a brake of 4 entries"},
+    };
+    for (const Case& c : cases) {
+        Layout layout;
+        layout.version = 3;
+        layout.brakeRuns = c.brakeRuns;
+        std::string problem;
+        EXPECT_FALSE(ReplayCodec::decode(bytesOf(layout), problem).has_value()) << c.what;
+        EXPECT_EQ(problem, c.problem) << c.what;
+    }
 }
 
 TEST(ReplayCodecTest, ASetupOutsideItsRangesOrNotMatchingTheOutcomeIsRefused)
@@ -302,10 +359,12 @@ TEST(TickInputTest, PackingKeepsEachKeysCountUpToThree)
         {{0, 0, 0, 1}, 0x40, {0, 0, 0, 1}},
         {{2, 1, 3, 1}, 0x76, {2, 1, 3, 1}},
         {{7, 0, 0, 4}, 0xC3, {3, 0, 0, 3}},  // more than three are kept as three
+        {{0, 0, 0, 0, 2}, 0x00, {0, 0, 0, 0, 2}},  // the brake beside the byte, not in it
+        {{1, 2, 0, 0, 9}, 0x09, {1, 2, 0, 0, 3}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.input.packed(), c.packed);
-        EXPECT_EQ(TickInput::unpacked(c.packed), c.read);
+        EXPECT_EQ(TickInput::unpacked(c.packed, c.input.brake), c.read);
     }
 }
 
