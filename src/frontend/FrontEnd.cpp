@@ -52,6 +52,8 @@ constexpr SDLKey kFastKey = SDLK_TAB;
 constexpr SDLKey kFasterKey = SDLK_BACKSPACE;
 constexpr const char* kReplayHeading = "REPLAY";
 constexpr const char* kNotStandard = "not a standard race";
+// A record whose latest best came from a race with a driving assist.
+constexpr const char* kAssistedMark = " (assisted)";
 
 // "Hard" for a records' "hard"; a word the game does not know stands as it is.
 std::string titleOf(const std::string& difficulty)
@@ -110,7 +112,7 @@ void FrontEnd::keepRecords(const RecordsStore& records, RaceRecorder& recorder)
 void FrontEnd::keepSettings(SettingsStore& settings, Gamepad& gamepad)
 {
     settings_ = &settings;
-    options_ = std::make_unique<OptionsEditor>(settings, &gamepad);
+    options_ = std::make_unique<OptionsEditor>(settings, &gamepad, [this] { return playerHasRecords(); });
 }
 
 void FrontEnd::keepReplays(ReplayLibrary& replays)
@@ -500,11 +502,18 @@ void FrontEnd::startPlayerRace()
 RaceSetup FrontEnd::chosenSetup() const
 {
     RaceSetup setup;
-    if (settings_)
+    if (settings_) {
         setup.difficulty = settings_->settings().difficulty.value_or(Difficulty::kNormal);
+        setup.assist = settings_->settings().drivingAssistFor(playerHasRecords());
+    }
     setup.laps = menu_.laps();
     setup.computerShips = menu_.computerShips();
     return setup;
+}
+
+bool FrontEnd::playerHasRecords() const
+{
+    return records_ && !records_->records().empty();
 }
 
 // The best race on this track with this ship drives along, unless the
@@ -666,6 +675,7 @@ RaceResults FrontEnd::resultsOfTheRace() const
         results.raceSeconds += lap;
     if (!results.lapTimes.empty())
         results.bestLap = *std::min_element(results.lapTimes.begin(), results.lapTimes.end());
+    results.assistLine = assistLine(raceSetup);
     results.recordLines = bestOfTheRaceLines();
     showTheField(results);
     return results;
@@ -725,7 +735,7 @@ std::vector<std::string> FrontEnd::recordLines() const
         lines.push_back(mark + formatted("%s with the %s%s: lap %.2f s, race %.2f s, best place %d, ", track,
                                          r.ship.c_str(), against.c_str(), r.bestLapSeconds, r.bestRaceSeconds,
                                          r.bestPlacing) +
-                        countOf(static_cast<long long>(r.races), "race"));
+                        countOf(static_cast<long long>(r.races), "race") + (r.assisted ? kAssistedMark : ""));
     }
     if (!lines.empty() && !recordsMessage_.empty())
         lines.push_back(recordsMessage_);
@@ -739,13 +749,23 @@ std::string FrontEnd::setupLine(const RaceSetup& setup)
            countOf(setup.computerShips, "computer ship");
 }
 
+std::string FrontEnd::assistLine(const RaceSetup& setup)
+{
+    if (setup.assist == DrivingAssist::kOff)
+        return std::string();
+    return std::string("Driving assist: ") + RaceSetup::assistTitle(setup.assist);
+}
+
 // What the race was set up as, unless the standard race; then the player's
 // bests on its track with its ship against its field, and whether this race
 // set one of them. Other laps or fields keep no records.
 std::vector<std::string> FrontEnd::bestOfTheRaceLines() const
 {
     std::vector<std::string> lines;
-    if (!raceSetup.isDefault())
+    // The assist has a line of its own.
+    RaceSetup unassisted = raceSetup;
+    unassisted.assist = DrivingAssist::kOff;
+    if (!unassisted.isDefault())
         lines.push_back(setupLine(raceSetup));
     if (!raceSetup.isStandard()) {
         lines.emplace_back(kNotStandard);

@@ -126,6 +126,8 @@ private:
     static Simulation* currentRace();
     void buildRace(int track, int model, bool driveByComputer, const RaceSetup& setup);
     RaceSetup chosenSetup() const;
+    // The player has a record on some track already.
+    bool playerHasRecords() const;
     void showTheDisplayOnlyWhileRacing();
     void makeTheDisplayReadable() const;
     static std::string fireHint();
@@ -139,6 +141,7 @@ private:
     static std::string computerShipName(int slot);
     std::vector<std::string> bestOfTheRaceLines() const;
     static std::string setupLine(const RaceSetup& setup);
+    static std::string assistLine(const RaceSetup& setup);
     static std::optional<FrontEndMenu::Key> menuKey(int32_t key);
 
     int windowWidth_;

@@ -271,6 +271,8 @@ void FrontEndOverlay::drawResults(const FrontEndFacts& facts) const
         lines.push_back(formatted("Lap %zu: %.2f s", lap + 1, results.lapTimes[lap]));
     lines.push_back(formatted("Race: %.2f s", results.raceSeconds));
     lines.push_back(formatted("Best lap: %.2f s", results.bestLap));
+    if (!results.assistLine.empty())
+        lines.push_back(results.assistLine);
     if (!results.recordLines.empty())
         lines.emplace_back();
     lines.insert(lines.end(), results.recordLines.begin(), results.recordLines.end());

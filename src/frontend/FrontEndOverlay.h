@@ -32,6 +32,7 @@ struct RaceResults {
     int racers = 0;                         // the player and the ships still racing at its finish
     std::vector<FinishingRow> order;        // the whole field, first to last
     std::vector<FieldLine> field;           // the same as the table shows it
+    std::string assistLine{};               // "Driving assist: brake", or empty for a race without one
 };
 
 // What the screens show besides the menu itself.

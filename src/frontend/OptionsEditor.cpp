@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -54,7 +55,10 @@ std::optional<KeyBindings::Action> keyAction(Option option)
 
 }  // namespace
 
-OptionsEditor::OptionsEditor(SettingsStore& settings, Gamepad* gamepad) : store_(settings), gamepad_(gamepad) {}
+OptionsEditor::OptionsEditor(SettingsStore& settings, Gamepad* gamepad, std::function<bool()> playerHasRecords)
+    : store_(settings), gamepad_(gamepad), playerHasRecords_(std::move(playerHasRecords))
+{
+}
 
 std::vector<std::string> OptionsEditor::lines() const
 {
@@ -78,6 +82,7 @@ std::vector<std::string> OptionsEditor::lines() const
         formatted("Gamepad start button: %d", s.gamepad.start),
         std::string("Ghost of your best race: ") + onOff(s.ghost.value_or(true)),
         std::string("Difficulty: ") + RaceSetup::difficultyTitle(s.difficulty.value_or(Difficulty::kNormal)),
+        std::string("Driving assist: ") + RaceSetup::assistTitle(drivingAssist()),
     };
 }
 
@@ -109,6 +114,9 @@ void OptionsEditor::step(int index, int direction)
     case Option::kDifficulty:
         stepDifficulty(direction);
         break;
+    case Option::kDrivingAssist:
+        stepDrivingAssist(direction);
+        break;
     default:
         break;
     }
@@ -135,6 +143,7 @@ std::optional<KeyBindings::Action> OptionsEditor::choose(int index)
     case Option::kPadFire:
     case Option::kPadStart:
     case Option::kDifficulty:
+    case Option::kDrivingAssist:
         step(index, 1);
         return std::nullopt;
     default:
@@ -172,6 +181,22 @@ void OptionsEditor::stepDifficulty(int direction)
     s.difficulty = Difficulty(((now + direction) % kDifficulties + kDifficulties) % kDifficulties);
     store_.change(s);
     apply();
+}
+
+// Off, brake, brake and steering and round again, from the assist the
+// player's races get now; the step is the player's choice from then on.
+void OptionsEditor::stepDrivingAssist(int direction)
+{
+    constexpr int kAssists = int(RaceSetup::kLastAssist) + 1;
+    Settings s = store_.settings();
+    s.drivingAssist = DrivingAssist(FrontEndMenu::cycled(int(drivingAssist()), direction, kAssists));
+    store_.change(s);
+    apply();
+}
+
+DrivingAssist OptionsEditor::drivingAssist() const
+{
+    return store_.settings().drivingAssistFor(playerHasRecords_ && playerHasRecords_());
 }
 
 void OptionsEditor::stepVolume(int direction)

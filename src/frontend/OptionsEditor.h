@@ -1,8 +1,10 @@
 #pragma once
 
+#include "game/RaceSetup.h"
 #include "input/KeyBindings.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ public:
         kPadStart,
         kGhost,
         kDifficulty,
+        kDrivingAssist,
     };
     // The window sizes the options offer, pixels.
     struct WindowSize {
@@ -41,8 +44,11 @@ public:
     };
 
     // Edits `settings`; the gamepad's buttons go to `gamepad` as they change
-    // when one is given. Both outlive the editor.
-    explicit OptionsEditor(SettingsStore& settings, Gamepad* gamepad = nullptr);
+    // when one is given. Both outlive the editor. `playerHasRecords` says
+    // whether the player has records yet, which the driving assist's default
+    // follows; without it the player has none.
+    explicit OptionsEditor(SettingsStore& settings, Gamepad* gamepad = nullptr,
+                           std::function<bool()> playerHasRecords = {});
 
     // "Effects volume: 7" and so on, one line per option, in screen order.
     std::vector<std::string> lines() const;
@@ -62,9 +68,12 @@ private:
     void stepWindowSize(int direction);
     void stepButton(Option option, int direction);
     void stepDifficulty(int direction);
+    void stepDrivingAssist(int direction);
+    DrivingAssist drivingAssist() const;
     void apply();
     std::string keysText(KeyBindings::Action action) const;
 
     SettingsStore& store_;
     Gamepad* gamepad_;
+    std::function<bool()> playerHasRecords_;
 };

@@ -16,6 +16,7 @@ struct FinishedRace {
     double raceSeconds = 0.0;       // the whole race
     int32_t placing = 0;            // 1 = first
     std::string difficulty = "normal";  // the field's, as the records keep it
+    bool assisted = false;              // driven with a driving assist
 
     // The race in a report's race object, or nothing when it is unfinished,
     // was driven by the autopilot (even only at the start) or does not hold

@@ -34,8 +34,10 @@ void RaceRecorder::update(const Simulator& simulator)
     JsonObject results;
     simulator.reportResults(results);
     std::optional<FinishedRace> race = FinishedRace::fromReport(results.value());
-    if (race)
+    if (race) {
         race->difficulty = RaceSetup::difficultyWord(raceSetup.difficulty);
+        race->assisted = raceSetup.assist != DrivingAssist::kOff;
+    }
     setRecord_ = race && records_.noteRace(*race, utcNow());
 }
 

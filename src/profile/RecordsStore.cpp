@@ -25,6 +25,8 @@ constexpr const char* kBestRace = "best_race_seconds";
 constexpr const char* kBestPlacing = "best_placing";
 constexpr const char* kRaces = "races";
 constexpr const char* kDate = "date";
+// Written only for a record whose latest best was driven with an assist.
+constexpr const char* kAssisted = "assisted";
 // More races than anyone drives; past it the count is damage, not play.
 constexpr int64_t kMostRaces = 1000000000;
 
@@ -65,6 +67,8 @@ Problem entryProblem(const Json& entry, const std::string& where)
         return where + " has a race count that is not a whole number from 1";
     if (!entry[kDate].is_string())
         return where + " has a date that is not text";
+    if (entry.contains(kAssisted) && !entry[kAssisted].is_boolean())
+        return where + " has an assisted mark that is not true or false";
     return std::nullopt;
 }
 
@@ -73,7 +77,8 @@ TrackRecord recordOf(const Json& entry, const char* difficulty)
     return TrackRecord{entry[kTrack].get<std::string>(),   entry[kShip].get<std::string>(),
                        entry[kBestLap].get<double>(),      entry[kBestRace].get<double>(),
                        entry[kBestPlacing].get<int32_t>(), entry[kRaces].get<int64_t>(),
-                       entry[kDate].get<std::string>(),    difficulty};
+                       entry[kDate].get<std::string>(),    difficulty,
+                       entry.value(kAssisted, false)};
 }
 
 // The list of `difficulty`'s records; Normal's for a word it does not know.
@@ -115,6 +120,16 @@ bool improve(Json& entry, const char* key, Value value)
         return false;
     entry[key] = value;
     return true;
+}
+
+// The date and the assist go with the race that improved a best last.
+void markTheBest(Json& entry, const FinishedRace& race, const std::string& date)
+{
+    entry[kDate] = date;
+    if (race.assisted)
+        entry[kAssisted] = true;
+    else
+        entry.erase(kAssisted);
 }
 
 }  // namespace
@@ -202,6 +217,6 @@ bool RecordsStore::count(const FinishedRace& race, const std::string& date)
     record = improve(entry, kBestPlacing, race.placing) || record;
     entry[kRaces] = entry.value(kRaces, int64_t(0)) + 1;
     if (record)
-        entry[kDate] = date;
+        markTheBest(entry, race, date);
     return record;
 }

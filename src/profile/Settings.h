@@ -26,4 +26,16 @@ struct Settings {
     Gamepad::Buttons gamepad;              // the gamepad's buttons
     std::optional<bool> ghost;             // else on: the best race's ghost drives along
     std::optional<Difficulty> difficulty;  // "easy", "normal" or "hard"; else Normal, the standard field
+    // "off", "brake" or "brake_and_steering" once the player chose one; set
+    // only by that choice, so that the default below no longer applies.
+    std::optional<DrivingAssist> drivingAssist;
+
+    // The assist the player's races get: the one chosen, else brake and
+    // steering for a newcomer (no records yet) and off for a player with records.
+    DrivingAssist drivingAssistFor(bool playerHasRecords) const
+    {
+        if (drivingAssist)
+            return *drivingAssist;
+        return playerHasRecords ? DrivingAssist::kOff : DrivingAssist::kBrakeAndSteering;
+    }
 };

@@ -15,6 +15,7 @@ constexpr const char* kFullScreen = "full_screen";
 constexpr const char* kVsync = "vsync";
 constexpr const char* kGhost = "ghost";
 constexpr const char* kDifficulty = "difficulty";
+constexpr const char* kDrivingAssist = "driving_assist";
 constexpr const char* kQuality = "quality";
 constexpr const char* kQualityAutomatic = "quality_chosen_automatically";
 constexpr const char* kQualityRenderer = "quality_renderer";
@@ -128,6 +129,15 @@ Problem difficultyProblem(const Json& document)
     const Json& difficulty = document[kDifficulty];
     const bool known = difficulty.is_string() && RaceSetup::difficultyFromWord(difficulty.get<std::string>());
     return known ? Problem() : Problem("difficulty is not \"easy\", \"normal\" or \"hard\"");
+}
+
+Problem drivingAssistProblem(const Json& document)
+{
+    if (!has(document, kDrivingAssist))
+        return std::nullopt;
+    const Json& assist = document[kDrivingAssist];
+    const bool known = assist.is_string() && RaceSetup::assistFromWord(assist.get<std::string>());
+    return known ? Problem() : Problem("driving_assist is not \"off\", \"brake\" or \"brake_and_steering\"");
 }
 
 Problem measuredQualityProblem(const Json& document)
@@ -280,7 +290,7 @@ std::optional<std::string> SettingsStore::problemIn(const nlohmann::ordered_json
     if (!document.is_object())
         return std::string("it is not a JSON object");
     for (const auto& check : {windowProblem, qualityProblem, measuredQualityProblem, volumeProblem, keysProblem,
-                              gamepadProblem, difficultyProblem})
+                              gamepadProblem, difficultyProblem, drivingAssistProblem})
         if (const Problem problem = check(document))
             return problem;
     if (const Problem problem = notABool(document, kVsync, kVsync))
@@ -308,6 +318,8 @@ Settings SettingsStore::fromDocument(const nlohmann::ordered_json& document)
         settings.musicVolume = document[kMusicVolume].get<int32_t>();
     if (has(document, kDifficulty))
         settings.difficulty = RaceSetup::difficultyFromWord(document[kDifficulty].get<std::string>());
+    if (has(document, kDrivingAssist))
+        settings.drivingAssist = RaceSetup::assistFromWord(document[kDrivingAssist].get<std::string>());
     readKeys(document, settings);
     readGamepad(document, settings);
     return settings;
@@ -334,6 +346,10 @@ nlohmann::ordered_json SettingsStore::toDocument(const Settings& settings, nlohm
         base[kDifficulty] = RaceSetup::difficultyWord(*settings.difficulty);
     else
         base.erase(kDifficulty);
+    if (settings.drivingAssist)
+        base[kDrivingAssist] = RaceSetup::assistWord(*settings.drivingAssist);
+    else
+        base.erase(kDrivingAssist);
     writeKeys(settings, base);
     writeGamepad(settings, base);
     return base;
