@@ -4,6 +4,7 @@
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
 
+#include <algorithm>
 #include <cmath>
 
 SteeringAssist::SteeringAssist(Playership& driven, const std::vector<Vector3D>& trackPath,
@@ -33,8 +34,17 @@ bool SteeringAssist::headingIntoWall() const
     const float speed = std::hypot(velocity.x, velocity.z);
     if (speed < kSlowestSpeed || !currentTrackBorder)
         return false;
-    const Vector3D from = ship_.position();
-    const float reach = kWarningDistance / speed;
-    const Vector3D to = MakeVector3D(from.x + velocity.x * reach, from.y, from.z + velocity.z * reach);
-    return !isNoLineHit(currentTrackBorder->intersectWithLineStart(from, to));
+    const Vector3D start = ship_.position();
+    const Vector3D step = MakeVector3D(velocity.x / speed * kProbeStep, 0.0f, velocity.z / speed * kProbeStep);
+    for (float reached = 0.0f; reached < kWarningDistance; reached += kProbeStep) {
+        const float length = std::min(kProbeStep, kWarningDistance - reached);
+        const Vector3D from = MakeVector3D(start.x + step.x * reached / kProbeStep, start.y,
+                                           start.z + step.z * reached / kProbeStep);
+        const Vector3D to = MakeVector3D(from.x + step.x * length / kProbeStep, from.y,
+                                         from.z + step.z * length / kProbeStep);
+        const Vector3D hit = currentTrackBorder->intersectWithLineStart(from, to);
+        if (!isNoLineHit(hit) && std::hypot(hit.x - from.x, hit.z - from.z) <= length)
+            return true;
+    }
+    return false;
 }

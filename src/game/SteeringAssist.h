@@ -17,13 +17,18 @@ class Playership;
 class SteeringAssist {
 public:
     // The wall ahead is looked for this far along the motion, world units:
-    // at full speed (2.04 units per tick) about a quarter of a second.
-    static constexpr float kWarningDistance = 30.0f;
+    // at full speed (2.04 units per tick) half a second, about the time a
+    // steering ramp needs to build up a turn.
+    static constexpr float kWarningDistance = 60.0f;
     // The share of the ticks heading into a wall in which the autopilot's
     // steering stands for the player's. Above three quarters, because a ramp
     // a held key climbs by one per tick falls by three when let go: below
     // it the autopilot's turn could never build up.
     static constexpr float kShare = 0.9f;
+    // The look ahead goes in steps this long, world units: the border's line
+    // test may answer a hit past a step's end, which is not counted, and a
+    // short step keeps such a hit from hiding a nearer one.
+    static constexpr float kProbeStep = 5.0f;
     // A ship slower than this is not looked ahead for, units per tick.
     static constexpr float kSlowestSpeed = 0.05f;
 
