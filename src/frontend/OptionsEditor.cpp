@@ -255,7 +255,7 @@ void OptionsEditor::stepButton(Option option, int direction)
     do
         button = FrontEndMenu::cycled(button, direction, count);
     while ((&button != &b.throttle && button == b.throttle) || (&button != &b.fire && button == b.fire) ||
-           (&button != &b.start && button == b.start));
+           (&button != &b.start && button == b.start) || button == b.brake);
     store_.change(s);
     apply();
 }

@@ -182,3 +182,58 @@ TEST_F(OptionsEditorTest, GamepadButtonsStepPastTheOthersAndReachThePad)
 }
 
 }  // namespace
+
+namespace {
+
+// The driving assist's line shows what the player's races get: brake and
+// steering for a newcomer, off for a player with records, until the player
+// steps it; the step is saved as the player's choice and kept whatever the records.
+TEST(OptionsEditorAssistTest, TheDrivingAssistFollowsTheRecordsUntilChosenAndIsKeptOnceChosen)
+{
+    const TempDirectory directory;
+    SettingsStore store(directory.file("settings.json"));
+    bool hasRecords = false;
+    OptionsEditor editor(store, nullptr, [&hasRecords] { return hasRecords; });
+    auto line = [&editor] { return editor.lines()[std::size_t(Option::kDrivingAssist)]; };
+    EXPECT_EQ(line(), "Driving assist: brake and steering") << "a newcomer's";
+    hasRecords = true;
+    EXPECT_EQ(line(), "Driving assist: off") << "a player with records";
+    EXPECT_FALSE(store.settings().drivingAssist) << "only shown, not chosen";
+
+    struct Step {
+        int direction;
+        const char* shown;
+        const char* saved;
+    };
+    const Step steps[] = {
+        {1, "Driving assist: brake", "brake"},
+        {1, "Driving assist: brake and steering", "brake_and_steering"},
+        {1, "Driving assist: off", "off"},
+        {-1, "Driving assist: brake and steering", "brake_and_steering"},
+    };
+    for (const Step& s : steps) {
+        editor.step(int(Option::kDrivingAssist), s.direction);
+        EXPECT_EQ(line(), s.shown);
+        std::ifstream file(directory.file("settings.json"));
+        EXPECT_EQ(nlohmann::json::parse(file, nullptr, false)["driving_assist"], s.saved);
+    }
+    editor.choose(int(Option::kDrivingAssist));
+    EXPECT_EQ(line(), "Driving assist: off") << "Return steps it on, as the other choices";
+    hasRecords = false;
+    EXPECT_EQ(line(), "Driving assist: off") << "the choice stays, records or none";
+    EXPECT_EQ(SettingsStore(directory.file("settings.json")).settings().drivingAssist, DrivingAssist::kOff);
+}
+
+TEST(OptionsEditorAssistTest, AGamepadButtonStepsPastTheBrakesButton)
+{
+    const TempDirectory directory;
+    SettingsStore store(directory.file("settings.json"));
+    OptionsEditor editor(store);
+    Settings s = store.settings();
+    s.gamepad.throttle = 5;
+    store.change(s);
+    editor.step(int(Option::kPadThrottle), 1);
+    EXPECT_EQ(store.settings().gamepad.throttle, 8) << "past the brake's 6 and the start's 7";
+}
+
+}  // namespace

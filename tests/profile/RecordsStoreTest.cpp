@@ -104,6 +104,41 @@ TEST(RecordsStoreTest, EachDifficultyKeepsItsOwnRecordsAndOldOnesAreNormals)
               "record 1 of easy_records has no ship");
 }
 
+// A record says whether the race that last improved one of its bests was
+// driven with a driving assist, as its date says when; a record from before
+// the assists, or set without one, has no mark.
+TEST(RecordsStoreTest, ARecordIsMarkedAssistedWhileItsLatestBestCameFromAnAssistedRace)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("records.json");
+    RecordsStore store(path);
+    struct Case {
+        const char* what;
+        std::vector<double> laps;
+        int32_t placing;
+        bool assisted;
+        bool record;
+        bool marked;  // afterwards
+    };
+    const Case sequence[] = {
+        {"an assisted first race", {30, 30, 30}, 5, true, true, true},
+        {"slower without the assist", {31, 31, 31}, 6, false, false, true},
+        {"faster without the assist", {29, 29, 29}, 4, false, true, false},
+        {"slower with it", {32, 32, 32}, 7, true, false, false},
+        {"a better place with it", {33, 33, 33}, 2, true, true, true},
+    };
+    int day = 0;
+    for (const Case& c : sequence) {
+        FinishedRace driven = race(c.laps, c.placing);
+        driven.assisted = c.assisted;
+        EXPECT_EQ(store.noteRace(driven, "2024-07-0" + std::to_string(++day) + "T10:00:00Z"), c.record) << c.what;
+        EXPECT_EQ(store.recordFor("track1", "f2")->assisted, c.marked) << c.what;
+        const Json saved = Json::parse(directory.read("records.json"));
+        EXPECT_EQ(saved["records"][0].contains("assisted"), c.marked) << c.what << ": written only when marked";
+        EXPECT_EQ(RecordsStore(path).recordFor("track1", "f2")->assisted, c.marked) << c.what << ": read back";
+    }
+}
+
 TEST(RecordsStoreTest, RecordsAreReadBackAfterARestartWithUnknownMembersKept)
 {
     const TempDirectory directory;

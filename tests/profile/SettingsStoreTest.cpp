@@ -207,3 +207,68 @@ TEST(SettingsStoreTest, TheDifficultyIsNormalWithoutTheMemberAndReadBackWhenSet)
 }
 
 }  // namespace
+
+// The driving assist came after the first settings files: without the member
+// the player has not chosen one, and the default follows the records; once
+// chosen, the choice is saved in its own words and read back whatever the records.
+TEST(SettingsStoreTest, TheDrivingAssistIsUnchosenWithoutTheMemberAndKeptOnceChosen)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("settings.json");
+    directory.write("settings.json", R"({"vsync": true})");
+    SettingsStore store(path);
+    EXPECT_FALSE(store.settings().drivingAssist) << "not chosen yet";
+    EXPECT_EQ(store.settings().drivingAssistFor(false), DrivingAssist::kBrakeAndSteering) << "a newcomer's";
+    EXPECT_EQ(store.settings().drivingAssistFor(true), DrivingAssist::kOff) << "a player with records";
+
+    struct Case {
+        DrivingAssist chosen;
+        const char* word;
+    };
+    const Case cases[] = {
+        {DrivingAssist::kOff, "off"},
+        {DrivingAssist::kBrake, "brake"},
+        {DrivingAssist::kBrakeAndSteering, "brake_and_steering"},
+    };
+    for (const Case& c : cases) {
+        Settings changed = store.settings();
+        changed.drivingAssist = c.chosen;
+        store.change(changed);
+        ASSERT_TRUE(store.save());
+        EXPECT_EQ(Json::parse(directory.read("settings.json"))["driving_assist"], c.word);
+        const Settings reread = SettingsStore(path).settings();
+        EXPECT_EQ(reread.drivingAssist, c.chosen) << c.word;
+        EXPECT_EQ(reread.drivingAssistFor(false), c.chosen) << c.word << ": chosen, whatever the records";
+        EXPECT_EQ(reread.drivingAssistFor(true), c.chosen) << c.word << ": chosen, whatever the records";
+    }
+    EXPECT_EQ(SettingsStore::problemIn(Json::parse(R"({"driving_assist": "steering"})")),
+              "driving_assist is not \"off\", \"brake\" or \"brake_and_steering\"");
+    EXPECT_EQ(SettingsStore::problemIn(Json::parse(R"({"driving_assist": true})")),
+              "driving_assist is not \"off\", \"brake\" or \"brake_and_steering\"");
+}
+
+// The brake came after the other keys and buttons: it has its own member in
+// "keys" and "gamepad", and a file from before it that put a button on the
+// brake's default keeps that button for what it chose, the pad not braking.
+TEST(SettingsStoreTest, TheBrakeKeyAndButtonAreReadAndAnOlderFilesButtonsKeepTheirUse)
+{
+    const TempDirectory directory;
+    directory.write("settings.json", R"({"keys": {"brake": "s"}, "gamepad": {"brake": 5}})");
+    const Settings bound = SettingsStore(directory.file("settings.json")).settings();
+    EXPECT_EQ(bound.keys.keysFor(Action::kBrake), std::vector<int32_t>{SDLK_s});
+    EXPECT_EQ(bound.gamepad.brake, 5);
+
+    directory.write("settings.json", R"({"gamepad": {"throttle": 6}})");
+    const Settings older = SettingsStore(directory.file("settings.json")).settings();
+    EXPECT_EQ(older.gamepad.throttle, 6);
+    EXPECT_EQ(older.gamepad.brake, Gamepad::kNoButton);
+    EXPECT_FALSE(SettingsStore::toDocument(older)["gamepad"].contains("brake")) << "saved as it was";
+
+    const Settings unset = SettingsStore(directory.file("missing.json")).settings();
+    EXPECT_EQ(unset.keys.keysFor(Action::kBrake), (std::vector<int32_t>{SDLK_DOWN, SDLK_KP2}));
+    EXPECT_EQ(unset.gamepad.brake, 6);
+    EXPECT_EQ(SettingsStore::problemIn(Json::parse(R"({"gamepad": {"brake": 1}})")),
+              "gamepad: one button would do two things");
+    EXPECT_EQ(SettingsStore::problemIn(Json::parse(R"({"keys": {"brake": "up"}})")),
+              "keys: \"up\" would do two things");
+}
