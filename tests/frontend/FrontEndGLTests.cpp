@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -221,6 +222,7 @@ TEST_F(FrontEndGLTest, AOneLapRaceFinishesAfterItsLapAndSaysItIsNoStandardRace)
     EXPECT_EQ(results->lapTimes.size(), 1u);
     EXPECT_EQ(results->field.size(), 9u);
     EXPECT_EQ(results->recordLines, (std::vector<std::string>{"Normal, 1 lap, 8 computer ships", "not a standard race"}));
+    EXPECT_EQ(results->assistLine, "Driving assist: brake and steering") << "a newcomer's race, and a line of its own";
 
     // Back to the title: the attract race is the standard race again.
     press(SDLK_ESCAPE);
@@ -292,6 +294,57 @@ TEST_F(FrontEndGLTest, TheResultsListTheWholeFieldAtTheRacesOwnPlacing)
     ASSERT_NE(takenOut, results->order.end());
     EXPECT_TRUE(takenOut->eliminated);
     EXPECT_EQ(takenOut->laps, 1) << "taken out on its second lap: one lap done";
+}
+
+// The player's race takes the driving assist the options show: a newcomer's
+// brakes and steers, a player with records drives unassisted, and a choice
+// made stands whatever the records. The attract race behind the title never has one.
+TEST_F(FrontEndGLTest, ThePlayersRaceTakesTheAssistTheOptionsShow)
+{
+    struct Case {
+        const char* what;
+        const char* records;   // records.json, or null for none
+        const char* settings;  // settings.json, or null for none
+        DrivingAssist assist;
+    };
+    const Case cases[] = {
+        {"a newcomer", nullptr, nullptr, DrivingAssist::kBrakeAndSteering},
+        {"a player with records", kOneRecord, nullptr, DrivingAssist::kOff},
+        {"a newcomer who chose the brake alone", nullptr, R"({"driving_assist": "brake"})", DrivingAssist::kBrake},
+        {"a player with records who chose both", kOneRecord, R"({"driving_assist": "brake_and_steering"})",
+         DrivingAssist::kBrakeAndSteering},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frontEnd_.reset();
+        std::remove(directory_.file("records.json").c_str());
+        std::remove(directory_.file("settings.json").c_str());
+        if (c.records)
+            directory_.write("records.json", c.records);
+        if (c.settings)
+            directory_.write("settings.json", c.settings);
+        FrontEnd& frontEnd = started(true);
+        EXPECT_EQ(raceSetup.assist, DrivingAssist::kOff) << "the attract race";
+        for (int k = 0; k < 3; ++k)
+            press(SDLK_RETURN);
+        ASSERT_EQ(frontEnd.menu().screen(), FrontEndMenu::Screen::kRacing);
+        EXPECT_EQ(raceSetup.assist, c.assist);
+        EXPECT_TRUE(raceSetup.isStandard()) << "an assisted race is still the standard race";
+    }
+}
+
+TEST_F(FrontEndGLTest, TheRecordsScreenMarksARecordAnAssistedRaceSet)
+{
+    const std::string assisted = std::string(kOneRecord).replace(std::string(kOneRecord).find("}]}"), 3,
+                                                                 R"(, "assisted": true}]})");
+    directory_.write("records.json", assisted);
+    started();
+    press(SDLK_DOWN);
+    press(SDLK_RETURN);
+    ASSERT_EQ(frontEnd_->menu().screen(), FrontEndMenu::Screen::kRecords);
+    EXPECT_EQ(frontEnd_->recordLines(),
+              std::vector<std::string>{
+                  "> Windmill Run with the hoverbug: lap 31.50 s, race 96.25 s, best place 2, 3 races (assisted)"});
 }
 
 }  // namespace
