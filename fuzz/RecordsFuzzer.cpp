@@ -38,7 +38,7 @@ bool sameRecords(const std::vector<TrackRecord>& a, const std::vector<TrackRecor
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TrackRecord& x, const TrackRecord& y) {
         return x.track == y.track && x.ship == y.ship && x.bestLapSeconds == y.bestLapSeconds &&
                x.bestRaceSeconds == y.bestRaceSeconds && x.bestPlacing == y.bestPlacing && x.races == y.races &&
-               x.date == y.date && x.difficulty == y.difficulty;
+               x.date == y.date && x.difficulty == y.difficulty && x.assisted == y.assisted;
     });
 }
 

@@ -20,7 +20,8 @@ using Json = nlohmann::ordered_json;
 
 // The members the game reads; any other is the player's or a newer game's.
 constexpr const char* kKnownMembers[] = {"window", "vsync", "quality", "quality_chosen_automatically",
-                                         "quality_renderer", "effects_volume", "keys", "gamepad", "difficulty"};
+                                         "quality_renderer", "effects_volume", "keys", "gamepad", "difficulty",
+                                         "driving_assist"};
 
 void expectInRange(const Settings& settings)
 {
@@ -37,6 +38,11 @@ void expectInRange(const Settings& settings)
     const Gamepad::Buttons& pad = settings.gamepad;
     fuzzExpect(pad.throttle != pad.fire && pad.fire != pad.start && pad.throttle != pad.start,
                "each gamepad button does one thing");
+    fuzzExpect(pad.brake == Gamepad::kNoButton ||
+                   (pad.brake != pad.throttle && pad.brake != pad.fire && pad.brake != pad.start),
+               "the brake's button does nothing else");
+    fuzzExpect(!settings.drivingAssist || *settings.drivingAssist <= RaceSetup::kLastAssist,
+               "the driving assist is unset, off, brake or brake and steering");
     for (const KeyBindings::Action action : KeyBindings::kActions) {
         for (const int32_t key : settings.keys.keysFor(action)) {
             fuzzExpect(!KeyBindings::isFixed(key), "no fixed key is bound");
@@ -66,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
                "only a quality is marked as measured");
     fuzzExpect(!document->contains("difficulty") || written["difficulty"] == (*document)["difficulty"],
                "a difficulty is written back as it was read");
+    fuzzExpect(!document->contains("driving_assist") || written["driving_assist"] == (*document)["driving_assist"],
+               "a driving assist is written back as it was read");
     std::string again;
     const auto reread = PlayerFile::parse(written.dump(2), SettingsStore::problemIn, again);
     fuzzExpect(reread.has_value(), "what the game writes it reads again");
