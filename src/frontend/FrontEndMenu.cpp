@@ -10,7 +10,7 @@ const std::vector<std::string> kOptionItems = {
     "Effects volume", "Music volume",     "Graphics quality", "Window size",     "Full screen",
     "Vertical sync",  "Throttle key",     "Left key",         "Right key",       "Fire key",
     "Gamepad throttle button", "Gamepad fire button", "Gamepad start button", "Ghost",
-    "Difficulty", "Driving assist"};
+    "Difficulty", "Driving assist", "Brake key", "Gamepad brake button"};
 
 // In the order of the tracks: the first climbs a hill and winds back down
 // through a hairpin, the second sweeps past the windmills, the third coils

@@ -32,6 +32,20 @@ constexpr const char* kStandardWindowSize = "the game's standard size";
 
 using Option = OptionsEditor::Option;
 
+int32_t& buttonOf(Option option, Gamepad::Buttons& buttons)
+{
+    switch (option) {
+    case Option::kPadThrottle:
+        return buttons.throttle;
+    case Option::kPadFire:
+        return buttons.fire;
+    case Option::kPadBrake:
+        return buttons.brake;
+    default:
+        return buttons.start;
+    }
+}
+
 const char* onOff(bool on)
 {
     return on ? "on" : "off";
@@ -48,6 +62,8 @@ std::optional<KeyBindings::Action> keyAction(Option option)
         return KeyBindings::Action::kRight;
     case Option::kFireKey:
         return KeyBindings::Action::kFire;
+    case Option::kBrakeKey:
+        return KeyBindings::Action::kBrake;
     default:
         return std::nullopt;
     }
@@ -83,6 +99,9 @@ std::vector<std::string> OptionsEditor::lines() const
         std::string("Ghost of your best race: ") + onOff(s.ghost.value_or(true)),
         std::string("Difficulty: ") + RaceSetup::difficultyTitle(s.difficulty.value_or(Difficulty::kNormal)),
         std::string("Driving assist: ") + RaceSetup::assistTitle(drivingAssist()),
+        "Brake key: " + keysText(KeyBindings::Action::kBrake),
+        s.gamepad.brake == Gamepad::kNoButton ? std::string("Gamepad brake button: none")
+                                              : formatted("Gamepad brake button: %d", s.gamepad.brake),
     };
 }
 
@@ -109,6 +128,7 @@ void OptionsEditor::step(int index, int direction)
     case Option::kPadThrottle:
     case Option::kPadFire:
     case Option::kPadStart:
+    case Option::kPadBrake:
         stepButton(Option(index), direction);
         break;
     case Option::kDifficulty:
@@ -142,6 +162,7 @@ std::optional<KeyBindings::Action> OptionsEditor::choose(int index)
     case Option::kPadThrottle:
     case Option::kPadFire:
     case Option::kPadStart:
+    case Option::kPadBrake:
     case Option::kDifficulty:
     case Option::kDrivingAssist:
         step(index, 1);
@@ -250,12 +271,15 @@ void OptionsEditor::stepButton(Option option, int direction)
 {
     Settings s = store_.settings();
     Gamepad::Buttons& b = s.gamepad;
-    int32_t& button = option == Option::kPadThrottle ? b.throttle : option == Option::kPadFire ? b.fire : b.start;
+    int32_t& button = buttonOf(option, b);
     const int count = Gamepad::kLastButton + 1;
+    // A pad that had no brake button steps onto the first button up, the last down.
+    if (button == Gamepad::kNoButton)
+        button = direction > 0 ? count - 1 : 0;
     do
         button = FrontEndMenu::cycled(button, direction, count);
     while ((&button != &b.throttle && button == b.throttle) || (&button != &b.fire && button == b.fire) ||
-           (&button != &b.start && button == b.start) || button == b.brake);
+           (&button != &b.start && button == b.start) || (&button != &b.brake && button == b.brake));
     store_.change(s);
     apply();
 }

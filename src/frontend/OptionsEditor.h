@@ -36,6 +36,8 @@ public:
         kGhost,
         kDifficulty,
         kDrivingAssist,
+        kBrakeKey,
+        kPadBrake,
     };
     // The window sizes the options offer, pixels.
     struct WindowSize {

@@ -236,4 +236,37 @@ TEST(OptionsEditorAssistTest, AGamepadButtonStepsPastTheBrakesButton)
     EXPECT_EQ(store.settings().gamepad.throttle, 8) << "past the brake's 6 and the start's 7";
 }
 
+TEST(OptionsEditorAssistTest, TheBrakesKeyAndButtonAreBoundLikeTheOthers)
+{
+    const TempDirectory directory;
+    SettingsStore store(directory.file("settings.json"));
+    Gamepad pad;
+    OptionsEditor editor(store, &pad);
+    auto line = [&editor](Option option) { return editor.lines()[std::size_t(option)]; };
+    EXPECT_EQ(line(Option::kBrakeKey), "Brake key: Down arrow, keypad 2");
+    EXPECT_EQ(line(Option::kPadBrake), "Gamepad brake button: 6");
+    EXPECT_EQ(editor.choose(int(Option::kBrakeKey)), KeyBindings::Action::kBrake) << "waits for the key";
+    EXPECT_EQ(*editor.bind(KeyBindings::Action::kBrake, SDLK_UP), "\"Up arrow\" already drives throttle");
+    EXPECT_EQ(editor.bind(KeyBindings::Action::kBrake, SDLK_s), std::nullopt);
+    EXPECT_EQ(line(Option::kBrakeKey), "Brake key: S");
+    EXPECT_EQ(keyBindings().drivingCode(SDLK_s), kKeyCodeDown) << "applies at once";
+    EXPECT_EQ(keyBindings().drivingCode(SDLK_DOWN), 0) << "the defaults it replaced no longer brake";
+    EXPECT_EQ(editor.bind(KeyBindings::Action::kThrottle, SDLK_DOWN), std::nullopt) << "the down arrow is free now";
+    useKeyBindings(KeyBindings{});
+
+    editor.step(int(Option::kPadBrake), 1);
+    EXPECT_EQ(line(Option::kPadBrake), "Gamepad brake button: 8") << "past the start's 7";
+    EXPECT_EQ(pad.buttons().brake, 8);
+    std::ifstream file(directory.file("settings.json"));
+    EXPECT_EQ(nlohmann::json::parse(file, nullptr, false)["gamepad"]["brake"], 8);
+
+    Settings none = store.settings();
+    none.gamepad.brake = Gamepad::kNoButton;
+    store.change(none);
+    EXPECT_EQ(line(Option::kPadBrake), "Gamepad brake button: none");
+    editor.step(int(Option::kPadBrake), 1);
+    EXPECT_EQ(store.settings().gamepad.brake, 2) << "the first button no other uses";
+    useKeyBindings(KeyBindings{});
+}
+
 }  // namespace
