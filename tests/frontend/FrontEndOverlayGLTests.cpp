@@ -213,6 +213,11 @@ TEST_F(FrontEndOverlayGLTest, ResultsListTheRaceAndTheRaceItselfIsLeftClear)
     const Screenshot shorter = drawn(menu, twoLaps);
     EXPECT_GT(drawnIn(results, 0, kWindowHeight / 2, kWindowWidth, kWindowHeight), 2000) << "the heading and laps";
     EXPECT_GT(differing(results, shorter), 200) << "one line per lap";
+    FrontEndFacts assisted = facts;
+    assisted.results->assistLine = "Driving assist: brake and steering";
+    const Screenshot withAssist = drawn(menu, assisted);
+    keepForAPerson(withAssist, "frontend-results-assisted");
+    EXPECT_GT(differing(results, withAssist), 200) << "a line for the driving assist";
 }
 
 }  // namespace
