@@ -16,11 +16,12 @@ class Weapon;
 // tests. The proxy is neither a child of the ship nor part of the scene.
 //
 // Its update drives the ship from the held keys once the countdown is over:
-// ramped throttle and steering, a velocity with speed-dependent drag, the
-// brake (in a race with a driving assist), the bounce off the track border, hovering over the road, progress and laps
-// along the track path, the heading from the motion, bonus boxes and firing,
-// and the race position against the computer ships. It needs the race
-// globals `currentTrack`, `currentTrackBorder`, `bonusboxen` and `enemies`.
+// ramped throttle and steering (the steering assist's in the ticks it takes),
+// a velocity with speed-dependent drag, the brake (in a race with a driving
+// assist), the bounce off the track border, hovering over the road, progress
+// and laps along the track path, the heading from the motion, bonus boxes and
+// firing, and the race position against the computer ships. It needs the
+// race globals `currentTrack`, `currentTrackBorder`, `bonusboxen` and `enemies`.
 class Playership : public Octree {
 public:
     // Suffix of the proxy mesh's resource name: model "f14" uses "f14_collision".
