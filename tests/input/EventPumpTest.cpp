@@ -186,6 +186,35 @@ TEST_F(EventPumpTest, RemappedButtonsDriveAndTheDefaultOnesNoLonger)
     EXPECT_EQ(pressedKeys, (Keys{kKeyTextUp, kKeyTextSpace}));
 }
 
+// The brake's button holds the down arrow's code as the keyboard's brake does,
+// on whatever button it is put, and a pad set to have none does not brake.
+TEST_F(EventPumpTest, TheBrakeButtonHoldsTheBrakeWhereverItIs)
+{
+    struct Case {
+        const char* what;
+        int32_t brake;     // the brake's button
+        Uint8 pressed;     // the button pressed and released
+        bool brakes;
+    };
+    const Case cases[] = {
+        {"the default, button 6", Gamepad::Buttons{}.brake, 6, true},
+        {"moved to button 3", 3, 3, true},
+        {"moved away from 6", 3, 6, false},
+        {"no brake button", Gamepad::kNoButton, 6, false},
+    };
+    for (const Case& c : cases) {
+        Gamepad::Buttons buttons;
+        buttons.brake = c.brake;
+        gamepad_.setButtons(buttons);
+        const uint64_t pressesBefore = drivingKeyPresses();
+        pushButton(c.pressed, true);
+        EXPECT_EQ(pumpAndTick(), c.brakes ? Keys{kKeyTextDown} : Keys{}) << c.what;
+        EXPECT_EQ(drivingKeyPresses(), pressesBefore + (c.brakes ? 1 : 0)) << c.what << ": a press of the player's";
+        pushButton(c.pressed, false);
+        EXPECT_EQ(pumpAndTick(), Keys{}) << c.what << ": let go";
+    }
+}
+
 TEST_F(EventPumpTest, OnAMenuThePadMovesOncePerPushAndItsButtonsAreReturnAndEscape)
 {
     bool menuShown = true;

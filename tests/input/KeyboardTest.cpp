@@ -147,6 +147,30 @@ TEST_F(KeyboardTest, OnlyDrivingKeyPressesAreCounted)
     EXPECT_EQ(pressedKeys.back(), "63232") << "but they drive all the same";
 }
 
+// The brake has two keys as the throttle has: either holds it, and letting
+// go of either lets go of both; bound elsewhere, neither brakes any more.
+TEST_F(KeyboardTest, TheDownArrowAndKeypad2HoldTheBrakeUntilItIsBoundElsewhere)
+{
+    handleKey(SDLK_DOWN, true);
+    handleKey(SDLK_KP2, true);
+    EXPECT_EQ(pressedKeys, (Keys{kKeyTextDown, kKeyTextDown}));
+    keysReadByTick();
+    handleKey(SDLK_KP2, false);
+    EXPECT_TRUE(pressedKeys.empty());
+
+    KeyBindings bindings;
+    bindings.bind(KeyBindings::Action::kBrake, SDLK_s);
+    useKeyBindings(bindings);
+    for (const int32_t key : {SDLK_DOWN, SDLK_KP2})
+        handleKey(key, true);
+    EXPECT_TRUE(pressedKeys.empty()) << "the defaults it replaced";
+    handleKey(SDLK_s, true);
+    EXPECT_EQ(pressedKeys, Keys{kKeyTextDown});
+    keysReadByTick();
+    handleKey(SDLK_s, false);
+    useKeyBindings(KeyBindings{});
+}
+
 TEST_F(KeyboardTest, KeysThatDoNotDriveAreNotHeld)
 {
     for (int32_t key : {SDLK_KP5, SDLK_a, SDLK_F7, SDLK_RETURN})
