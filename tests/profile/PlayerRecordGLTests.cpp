@@ -216,4 +216,19 @@ TEST_F(PlayerRecordGLTest, AHardRaceSetsHardsRecordAndARaceOfOtherLapsNone)
     EXPECT_EQ(RecordsStore(path).records().size(), 1u);
 }
 
+// A race with the driving assist is still the standard race: it counts for
+// the records, and the record says it was assisted.
+TEST_F(PlayerRecordGLTest, AnAssistedRaceCountsForTheRecordsAndIsMarkedSo)
+{
+    const TempDirectory directory;
+    const std::string path = directory.file("data/records.json");
+    raceSetup.assist = DrivingAssist::kBrakeAndSteering;
+    const RaceResult assisted = race(path, false);
+    EXPECT_TRUE(assisted.record) << "the first race there";
+    const std::optional<TrackRecord> kept = RecordsStore(path).recordFor("track1", "ekiben");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(kept->assisted);
+    EXPECT_DOUBLE_EQ(kept->bestRaceSeconds, assisted.race.raceSeconds);
+}
+
 }  // namespace
