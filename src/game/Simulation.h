@@ -11,6 +11,7 @@
 
 class Autopilot;
 class Enemyship;
+class FieldArsenal;
 class FireParticlesystem;
 class GoochShader;
 class HUD;
@@ -108,6 +109,7 @@ private:
     void createEnemies();
     void createWindmills();
     void createBonusBoxes();
+    void createFieldArsenal();
     void setUpChaseCamera() const;
     void collectShadowCasters();
     void buildNodeTree();
@@ -118,6 +120,7 @@ private:
     void startCountdown() const;
     void createAutopilot();
     void showTheStartingField() const;
+    JsonObject fieldWeaponsReport() const;
 
     Vector3D bonusBoxPosition() const;
     bool momentReached(int moment) const;
@@ -140,6 +143,8 @@ private:
     std::unique_ptr<FireParticlesystem> fire_;
     std::unique_ptr<FireParticlesystem> fire2_;
     std::unique_ptr<Weapon> weapon_;
+    // The computer ships' power-ups: Hard only, null otherwise.
+    std::unique_ptr<FieldArsenal> arsenal_;
     std::unique_ptr<Octree> heli_;
     std::unique_ptr<Octree> rearRotor_;
     std::unique_ptr<Octree> mainRotor_;
