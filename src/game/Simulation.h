@@ -79,6 +79,8 @@ public:
     std::vector<int32_t> lapTicks() const;
     // The player's place now, or at the finish once finished.
     int16_t placing() const;
+    // The computer ships' power-ups in a Hard race; null in the others.
+    const FieldArsenal* fieldArsenal() const { return arsenal_.get(); }
     // Shows `ghost` in the race: updated with the world, drawn last, seen by
     // no other ship. The caller keeps it until the race is gone.
     void showGhost(SceneNode& ghost);
