@@ -108,6 +108,8 @@ void FieldArsenal::fireWhenWorthIt(std::size_t slot)
     if (!FieldFireDecision::fires(held_[slot], enemy, levelUnit(enemy.getLookAt()), ahead))
         return;
     weapons_[slot]->deploy(held_[slot], velocity_[slot]);
+    if ((held_[slot] == kMissile || held_[slot] == kPlasmaBolt) && ahead->isPlayer)
+        tally_.shotsAtPlayerTicks.push_back(frame);
     held_[slot] = kNothingHeld;
     ++tally_.fired;
 }

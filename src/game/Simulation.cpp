@@ -323,7 +323,8 @@ JsonObject Simulation::fieldWeaponsReport() const
         .addInteger("fired", tally.fired)
         .addInteger("player_hits", tally.playerHits)
         .addInteger("ships_hit", tally.shipsHit)
-        .addInteger("ships_eliminated", tally.shipsEliminated);
+        .addInteger("ships_eliminated", tally.shipsEliminated)
+        .addNumbers("shots_at_player_ticks", asNumbers(tally.shotsAtPlayerTicks));
     return report;
 }
 
