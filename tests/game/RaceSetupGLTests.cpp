@@ -201,6 +201,21 @@ TEST_P(FieldHitsGLTest, TheFieldHitsAPlayerItCatchesUp)
                 field.taken, field.fired, field.playerHits);
 }
 
+// A Hard replay diverging only in the player's spin is caught at its tick.
+TEST_P(FieldHitsGLTest, ThePlayersSpinIsPartOfTheRacesState)
+{
+    constexpr int32_t kTick = 500;
+    frame = kTick;
+    const uint64_t unhit = simulation_->stateHash();
+    ship->hit();
+    const uint64_t hit = simulation_->stateHash();
+    EXPECT_NE(hit, unhit);
+    frame = kTick - 1;
+    ship->hit();
+    frame = kTick;
+    EXPECT_NE(simulation_->stateHash(), hit) << "a hit a tick earlier is another state";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryTrack, FieldHitsGLTest,
     ::testing::Values(SetupCase{"HairpinHill", 0, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
