@@ -5,6 +5,7 @@
 #include "game/WeaponType.h"
 #include "math/Vector3D.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 

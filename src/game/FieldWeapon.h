@@ -20,9 +20,10 @@ class WeaponParticlesystem;
 // always a spin. A speed-up scales the firer's pace.
 class FieldWeapon {
 public:
-    // A speed-up's peak share added to the firer's pace, as the player's
-    // roughly gains in speed over its two seconds.
-    static constexpr float kSpeedupPaceGain = 0.5f;
+    // A speed-up's peak share added to the firer's pace, on the same half
+    // sine. The player's, from top speed, peaks at 1.38 times that speed and
+    // averages 1.23 times it over its two seconds; this gives 1.36 and 1.23.
+    static constexpr float kSpeedupPaceGain = 0.36f;
 
     // The weapon of `firer`, with copies of `pattern`'s missile and bomb
     // meshes made children of `meshShader` (hidden), and the bolt's own
