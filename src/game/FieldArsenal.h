@@ -11,7 +11,6 @@
 
 class FieldWeapon;
 class GoochShader;
-class Octree;
 class StateHash;
 class Weapon;
 
