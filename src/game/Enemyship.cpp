@@ -38,9 +38,15 @@ Enemyship::Enemyship(const std::string& name) : Octree(name) {}
 bool Enemyship::hit()
 {
     // An eliminated ship can still be struck (unseen); the tally is of the race.
-    const bool counts = !isHit_ && enabled_;
+    const bool counts = strike();
     if (counts)
         ++raceTally.shipsHit;
+    return counts;
+}
+
+bool Enemyship::strike()
+{
+    const bool counts = !isHit_ && enabled_;
     isHit_ = true;
     hitFrame_ = frame;
     return counts;
@@ -112,14 +118,23 @@ float Enemyship::stepSize(float curveMagnitude) const
 void Enemyship::advanceByStep(float step)
 {
     if (!isHit_) {
-        nearestTrackpoint_ += paced(step);
+        nearestTrackpoint_ += boosted(paced(step));
         return;
     }
     const int16_t t = int16_t(frame - hitFrame_);
     if (t > kHitTicks)
         isHit_ = false;
     const float scaledAdvance = (1.0f - std::sin(float(t) * kPi / float(kHitTicks))) * (step + 1.0f);
-    nearestTrackpoint_ += paced(scaledAdvance - 1.0f);
+    nearestTrackpoint_ += boosted(paced(scaledAdvance - 1.0f));
+}
+
+// Only a speed-up of the field's own changes the step; without one it is
+// the step as it was.
+float Enemyship::boosted(float step) const
+{
+    if (paceBoost_ == 1.0f)
+        return step;
+    return (1.0f + step) * paceBoost_ - 1.0f;
 }
 
 // The difficulty scales the tick's whole advance (the one index and the

@@ -32,6 +32,12 @@ public:
     // restarts it. True when the hit counts in the race's tally: the ship
     // was still racing and not already spinning.
     bool hit();
+    // The same hit from a computer ship's weapon, left out of the player's
+    // tally; true when it set a racing ship spinning.
+    bool strike();
+    // Scales the tick's whole advance, for a speed-up; 1 is none.
+    float paceBoost() const { return paceBoost_; }
+    void setPaceBoost(float paceBoost) { paceBoost_ = paceBoost; }
 
     // A hit is being played out.
     bool isHit() const { return isHit_; }
@@ -61,6 +67,7 @@ private:
     float stepSize(float curveMagnitude) const;
     void advanceByStep(float step);
     static float paced(float step);
+    float boosted(float step) const;
     void wrap(int32_t n);
     float lookAheadIndex(int32_t n) const;
     void placeOnPath(float lookAhead, float bank);
@@ -71,4 +78,5 @@ private:
     int16_t round_ = 0;
     int16_t enemyIndex_ = 0;
     float nearestTrackpoint_ = 0.0f;
+    float paceBoost_ = 1.0f;
 };

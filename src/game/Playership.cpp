@@ -16,6 +16,7 @@
 #include "game/WeaponTable.h"
 #include "input/Keyboard.h"
 #include "math/glm.h"
+#include "platform/GLEntryPoints.h"
 #include "platform/Log.h"
 #include "platform/MessageSlot.h"
 #include "platform/SoundPlayer.h"
@@ -26,6 +27,8 @@
 #include <string>
 
 namespace {
+
+constexpr float kPi = 3.14159265358979f;
 
 // Ramps: a held key adds kRampRise, every tick takes kRampFall, so a held
 // key climbs by one per tick and a released one drops by three.
@@ -109,16 +112,23 @@ void Playership::updateNode()
     if (frame == kCountdownTicks + 1)
         startRace();
     if (frame > kCountdownTicks) {
-        const int32_t leftBefore = lt_;
-        const int32_t rightBefore = rt_;
-        readKeys();
-        takeAssistedSteering(leftBefore, rightBefore);
+        endHitWhenOver();
+        if (!isHit_) {
+            const int32_t leftBefore = lt_;
+            const int32_t rightBefore = rt_;
+            readKeys();
+            takeAssistedSteering(leftBefore, rightBefore);
+        }
         stepRamps();
         // The roll is rebuilt from this tick's turn; the thrust ignores it.
         rotation_.z = 0.0f;
         const Vector3D forward = getLookAt();
-        applyForces(forward);
-        brake();
+        // A hit ship is carried along by the velocity it had, dipping and
+        // recovering, as a computer ship's progress is; nor does it brake.
+        if (!isHit_) {
+            applyForces(forward);
+            brake();
+        }
         move();
         collideWithBorder();
         hover();
@@ -128,6 +138,45 @@ void Playership::updateNode()
     }
     computePlacing();
     Octree::updateNode();
+}
+
+bool Playership::hit()
+{
+    const bool starts = !isHit_;
+    isHit_ = true;
+    hitFrame_ = frame;
+    return starts;
+}
+
+void Playership::endHitWhenOver()
+{
+    if (isHit_ && frame - hitFrame_ > kHitTicks)
+        isHit_ = false;
+}
+
+float Playership::spinYaw() const
+{
+    return isHit_ ? kSpinDegreesPerTick * float(frame - hitFrame_) : 0.0f;
+}
+
+float Playership::motionShare() const
+{
+    if (!isHit_)
+        return 1.0f;
+    const int32_t t = std::min(frame - hitFrame_, kHitTicks);
+    return 1.0f - std::sin(float(t) * kPi / float(kHitTicks));
+}
+
+void Playership::transform() const
+{
+    if (!isHit_) {
+        SceneNode::transform();
+        return;
+    }
+    glTranslatef(position_.x, position_.y, position_.z);
+    glRotatef(rotation_.y + spinYaw(), 0, 1, 0);
+    glRotatef(rotation_.x, 1, 0, 0);
+    glRotatef(rotation_.z, 0, 0, 1);
 }
 
 void Playership::startRace()
@@ -228,7 +277,7 @@ void Playership::applyForces(Vector3D forward)
 // after the move, so the idle thrust still nudges the ship once.
 void Playership::move()
 {
-    const Vector3D moved = sum(position_, velocity_);
+    const Vector3D moved = isHit_ ? sum(position_, scaled(velocity_, motionShare())) : sum(position_, velocity_);
     const float horizontalSpeed = std::sqrt(velocity_.x * velocity_.x + velocity_.z * velocity_.z);
     if (::fire)
         ::fire->setSize(horizontalSpeed);

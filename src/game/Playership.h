@@ -43,6 +43,11 @@ public:
     static constexpr float kSteeringBaseSpeed = 0.1f;
     // Most 0.1-unit steps that one border contact may push the ship out.
     static constexpr int32_t kMaxPushOutSteps = 10000;
+    // A hit plays out over this many ticks, as a computer ship's does: the
+    // motion dips to a standstill half-way and is whole again at the end,
+    // while the shown heading turns once round by kSpinDegreesPerTick.
+    static constexpr int32_t kHitTicks = 60;
+    static constexpr float kSpinDegreesPerTick = 6.0f;
 
     // Loads the ship mesh `name` and then its proxy name + "_collision" (both
     // type "octree"); fatal when either is missing. The standing starts at
@@ -80,6 +85,21 @@ public:
 
     // One tick of driving; see the steps in the source.
     void updateNode() override;
+    // The node's transform with the spin of a hit added to its heading; the
+    // chase camera reads the heading alone and so does not spin.
+    void transform() const override;
+    // Starts playing out a hit from the current `frame`; a hit during a hit
+    // restarts it. True when it set the ship spinning (it was not already).
+    bool hit();
+    // A hit is being played out: the driving keys and firing do nothing.
+    bool isHit() const { return isHit_; }
+    // The `frame` of the most recent hit.
+    int32_t hitFrame() const { return hitFrame_; }
+    // Degrees the shown heading is turned by the hit, 0 without one.
+    float spinYaw() const;
+    // The share of the velocity the ship moves by this tick: 1 without a hit,
+    // 1 − sin(πt/60) at t ticks into one.
+    float motionShare() const;
     // The race position against the computer ships as they stand now; every
     // tick ends with it, and the race sets it once before the first tick.
     void computePlacing();
@@ -118,6 +138,7 @@ private:
     void takeBonusBoxes();
     void crossLineForward();
     void advanceRound();
+    void endHitWhenOver();
 
     int16_t placing_ = 0;
     bool hasPowerup_ = false;
@@ -135,4 +156,6 @@ private:
     int32_t lt_ = 0;
     int32_t rt_ = 0;
     bool braking_ = false;  // the brake was held in this tick
+    bool isHit_ = false;
+    int32_t hitFrame_ = 0;
 };

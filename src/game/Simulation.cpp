@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "game/Autopilot.h"
 #include "game/Enemyship.h"
+#include "game/FieldArsenal.h"
 #include "game/HUD.h"
 #include "game/Playership.h"
 #include "game/RaceChoice.h"
@@ -205,6 +206,7 @@ Simulation::Simulation() : seed_(raceSeed ? *raceSeed : uint32_t(std::rand()))
     createEnemies();
     createWindmills();
     createBonusBoxes();
+    createFieldArsenal();
     setUpChaseCamera();
     collectShadowCasters();
     buildNodeTree();
@@ -311,6 +313,21 @@ void Simulation::reportResults(JsonObject& results) const
         .addInteger("ships_eliminated", raceTally.shipsEliminated)
         .addString("driver", !autopilot_ ? "player" : autopilot_->driving() ? "autopilot" : "player after autopilot")
         .addObject("weapons", weaponsReport());
+    if (arsenal_)
+        results.addObject("field_weapons", fieldWeaponsReport());
+}
+
+JsonObject Simulation::fieldWeaponsReport() const
+{
+    const FieldTally& tally = arsenal_->tally();
+    JsonObject report;
+    report.addInteger("taken", tally.taken)
+        .addInteger("fired", tally.fired)
+        .addInteger("player_hits", tally.playerHits)
+        .addInteger("ships_hit", tally.shipsHit)
+        .addInteger("ships_eliminated", tally.shipsEliminated)
+        .addNumbers("shots_at_player_ticks", asNumbers(tally.shotsAtPlayerTicks));
+    return report;
 }
 
 std::vector<Vector3D> Simulation::trackPath() const
@@ -379,6 +396,10 @@ uint64_t Simulation::stateHash() const
     hash.add(int32_t(weapon_->type())).add(weapon_->startFrame()).add(int32_t(weapon_->qdTrackpoint()));
     hash.add(int32_t(qdEnabled)).add(int32_t(suEnabled)).add(suSpeedup);
     hash.add(raceRandom.state());
+    if (arsenal_) {
+        hash.add(ship_->isHit()).add(ship_->hitFrame());
+        arsenal_->addToHash(hash);
+    }
     return hash.value();
 }
 
@@ -589,6 +610,14 @@ void Simulation::createBonusBoxes()
     }
 }
 
+// Only Hard's computer ships take and fire power-ups; the other fields race
+// exactly as without them.
+void Simulation::createFieldArsenal()
+{
+    if (raceSetup.difficulty == Difficulty::kHard)
+        arsenal_ = std::make_unique<FieldArsenal>(*weapon_);
+}
+
 Vector3D Simulation::bonusBoxPosition() const
 {
     const int32_t trackPoints = currentTrack->trackPoints();
@@ -658,6 +687,10 @@ void Simulation::fillPostprocessing()
 void Simulation::appendSceneObjects()
 {
     sceneObjects_ = {pp_.get(), skybox_.get(), fire_.get(), weapon_.get(), hud_.get()};
+    // After the player's weapon, so a tick's hits on the field come in the
+    // order the ships and the player's shot have left them.
+    if (arsenal_)
+        sceneObjects_.insert(sceneObjects_.begin() + 4, arsenal_.get());
     if (fire2_)
         sceneObjects_.push_back(fire2_.get());
     std::vector<SceneNode*> objects = scene->objects();

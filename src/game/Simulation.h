@@ -12,6 +12,7 @@
 class Autopilot;
 class SteeringAssist;
 class Enemyship;
+class FieldArsenal;
 class FireParticlesystem;
 class GoochShader;
 class HUD;
@@ -79,6 +80,8 @@ public:
     std::vector<int32_t> lapTicks() const;
     // The player's place now, or at the finish once finished.
     int16_t placing() const;
+    // The computer ships' power-ups in a Hard race; null in the others.
+    const FieldArsenal* fieldArsenal() const { return arsenal_.get(); }
     // Shows `ghost` in the race: updated with the world, drawn last, seen by
     // no other ship. The caller keeps it until the race is gone.
     void showGhost(SceneNode& ghost);
@@ -109,6 +112,7 @@ private:
     void createEnemies();
     void createWindmills();
     void createBonusBoxes();
+    void createFieldArsenal();
     void setUpChaseCamera() const;
     void collectShadowCasters();
     void buildNodeTree();
@@ -121,6 +125,7 @@ private:
     void createSteeringAssist();
     std::vector<Vector3D> trackPath() const;
     void showTheStartingField() const;
+    JsonObject fieldWeaponsReport() const;
 
     Vector3D bonusBoxPosition() const;
     bool momentReached(int moment) const;
@@ -143,6 +148,8 @@ private:
     std::unique_ptr<FireParticlesystem> fire_;
     std::unique_ptr<FireParticlesystem> fire2_;
     std::unique_ptr<Weapon> weapon_;
+    // The computer ships' power-ups: Hard only, null otherwise.
+    std::unique_ptr<FieldArsenal> arsenal_;
     std::unique_ptr<Octree> heli_;
     std::unique_ptr<Octree> rearRotor_;
     std::unique_ptr<Octree> mainRotor_;

@@ -24,27 +24,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// Thunder bomb, in ticks after the drop: the bomb lies until the thunder,
-// the flash fades in and out over the next 40 ticks, then the ships are hit.
-constexpr int32_t kThunderTick = 40;
-constexpr int32_t kFlashTicks = 40;
-constexpr int32_t kBombHitAfter = kThunderTick + kFlashTicks;
-// Track-path points either side of the player that the bomb reaches.
-constexpr int32_t kBombRange = 39;
-// World units behind the ship where the bomb is dropped.
-constexpr float kBombDropDistance = 3.0f;
-
-// Quake: runs for the updates with elapsed 0..60, starting this many path
-// points ahead of the player and moving on by three points per tick.
-constexpr int32_t kQuakeTicks = 60;
-constexpr int32_t kQuakeLead = 20;
-constexpr int32_t kQuakePointsPerTick = 3;
-// Path points either side of the quake that a ship is hit within.
-constexpr int32_t kQuakeRange = 4;
-
-// Speed-up: half a sine over two seconds of ticks.
-constexpr int32_t kSpeedupTicks = 120;
-
 // Missile and bolt: units per tick faster than the ship that fired them,
 // and how high they skim over the track surface.
 constexpr float kLaunchSpeedup = 2.0f;
@@ -56,12 +35,6 @@ constexpr float kProbeBottomY = -10000.0f;
 // The bolt's sparks are drawn with this image; without it the bolt is invisible.
 constexpr const char* kBoltSprite = "plasma_sprite";
 constexpr const char* kBoltSpriteType = "png";
-
-// Path-point distance truncated toward zero, as the weapons compare it.
-int32_t trackpointDistance(float from, float to)
-{
-    return int32_t(from - to);
-}
 
 }  // namespace
 
@@ -171,6 +144,11 @@ void Weapon::launch(const char* sound)
 // Keeps the launch direction and adds kLaunchSpeedup to the ship's speed. A
 // ship standing still gives no direction: the shot then leaves along the
 // heading at kLaunchSpeedup.
+int32_t Weapon::trackpointDistance(float from, float to)
+{
+    return int32_t(from - to);
+}
+
 Vector3D Weapon::launchSpeed(Vector3D shipVelocity, Vector3D heading)
 {
     const float s = glmComputeVectorLength3f(&shipVelocity.x);
@@ -321,11 +299,16 @@ void Weapon::renderNode()
 // white into the grey of an unlit-facing surface.
 void Weapon::drawFlash() const
 {
+    drawThunderFlash(elapsed() - kThunderTick);
+}
+
+void Weapon::drawThunderFlash(int32_t ticksSinceThunder)
+{
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
-    glColor4f(1.0f, 1.0f, 1.0f, std::sin(float(elapsed() - kThunderTick) * kPi / float(kFlashTicks)));
+    glColor4f(1.0f, 1.0f, 1.0f, std::sin(float(ticksSinceThunder) * kPi / float(kFlashTicks)));
     DrawFullscreenQuad(int16_t(width), int16_t(height), 0, 0);
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);

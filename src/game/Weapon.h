@@ -24,6 +24,27 @@ public:
     // A missile or bolt hits a computer ship within this distance on x and
     // on z of its own position; height is not compared. World units.
     static constexpr float kHitReach = 1.0f;
+    // Thunder bomb, in ticks after the drop: the bomb lies until the thunder,
+    // the flash fades in and out over the next 40 ticks, then the ships are hit.
+    static constexpr int32_t kThunderTick = 40;
+    static constexpr int32_t kFlashTicks = 40;
+    static constexpr int32_t kBombHitAfter = kThunderTick + kFlashTicks;
+    // Track-path points either side of the firing ship that the bomb reaches.
+    static constexpr int32_t kBombRange = 39;
+    // World units behind the ship where the bomb is dropped.
+    static constexpr float kBombDropDistance = 3.0f;
+    // Quake: runs for the updates with elapsed 0..60, starting this many path
+    // points ahead of the firing ship and moving on by three points per tick.
+    static constexpr int32_t kQuakeTicks = 60;
+    static constexpr int32_t kQuakeLead = 20;
+    static constexpr int32_t kQuakePointsPerTick = 3;
+    // Path points either side of the quake that a ship is hit within.
+    static constexpr int32_t kQuakeRange = 4;
+    // Speed-up: half a sine over two seconds of ticks.
+    static constexpr int32_t kSpeedupTicks = 120;
+
+    // Path-point distance truncated toward zero, as the weapons compare it.
+    static int32_t trackpointDistance(float from, float to);
 
     // The speed a missile or bolt leaves with when the ship fires it moving
     // at `shipVelocity` and pointing along `heading` (a unit vector).
@@ -32,6 +53,9 @@ public:
     // surface under it. False, leaving `skim` alone, when it has no surface
     // under it (the shot then ends). Asks `currentTrack`.
     static bool skimPosition(Vector3D at, Vector3D& skim);
+    // The thunder's white veil over the window, `ticksSinceThunder` into its
+    // kFlashTicks of fading in and out.
+    static void drawThunderFlash(int32_t ticksSinceThunder);
 
     // init: the bolt's particles (disabled; none without their sprite image
     // "plasma_sprite", and the bolt then flies unseen), and a fixed-pipeline

@@ -2,8 +2,10 @@
 // the autopilot on the world the build generates, tick by tick without
 // drawing: each runs to its own finish with its own laps and field.
 #include "engine/EngineGlobals.h"
+#include "engine/Octree.h"
 #include "engine/Scene.h"
 #include "game/Enemyship.h"
+#include "game/FieldArsenal.h"
 #include "game/HUD.h"
 #include "game/Playership.h"
 #include "game/RaceChoice.h"
@@ -116,6 +118,106 @@ TEST_P(HardFieldGLTest, TheAutopilotStillFinishesOnThePodium)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryTrack, HardFieldGLTest,
+    ::testing::Values(SetupCase{"HairpinHill", 0, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
+                      SetupCase{"WindmillRun", 1, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
+                      SetupCase{"SerpentValley", 2, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}}),
+    caseName);
+
+// The bonus boxes gone from the track.
+int boxesGone()
+{
+    int gone = 0;
+    for (const Octree* box : bonusboxen)
+        gone += box->enabled() ? 0 : 1;
+    return gone;
+}
+
+// Hard's computer ships take power-ups from the boxes they pass and fire
+// them; the player's ship is among their targets. Easy's and Normal's take
+// none: every box gone is one the player's ship took.
+class FieldWeaponsGLTest : public RaceSetupGLTest {};
+
+TEST_P(FieldWeaponsGLTest, OnlyHardsFieldTakesAndFiresPowerups)
+{
+    raceToTheFinish();
+    ASSERT_TRUE(simulation_->isFinished()) << "at tick " << frame << ", lap " << ship->round();
+    JsonObject results;
+    simulation_->reportResults(results);
+    const std::string report = results.text();
+    const FieldArsenal* arsenal = simulation_->fieldArsenal();
+    if (raceSetup.difficulty != Difficulty::kHard) {
+        EXPECT_EQ(arsenal, nullptr);
+        EXPECT_EQ(report.find("field_weapons"), std::string::npos) << report;
+        EXPECT_EQ(boxesGone(), raceTally.powerupsTaken);
+        return;
+    }
+    ASSERT_NE(arsenal, nullptr);
+    const FieldTally& field = arsenal->tally();
+    EXPECT_EQ(boxesGone(), raceTally.powerupsTaken + field.taken);
+    EXPECT_GT(field.taken, 0);
+    EXPECT_GT(field.fired, 0);
+    EXPECT_LE(field.fired, field.taken);
+    const std::string block = "\"field_weapons\": {\n    \"taken\": " + std::to_string(field.taken) +
+                              ",\n    \"fired\": " + std::to_string(field.fired) + ",\n    \"player_hits\": " +
+                              std::to_string(field.playerHits);
+    EXPECT_NE(report.find(block), std::string::npos) << report;
+    std::printf("%s on track %d: the field took %d, fired %d, hit the player %d and its own %d times, "
+                "eliminated %d; place %d\n",
+                RaceSetup::difficultyTitle(raceSetup.difficulty), trackNum + 1, field.taken, field.fired,
+                field.playerHits, field.shipsHit, field.shipsEliminated, simulation_->placing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachDifficulty, FieldWeaponsGLTest,
+    ::testing::Values(SetupCase{"EasyHairpinHill", 0, {Difficulty::kEasy, 3, 8, DrivingAssist::kOff}},
+                      SetupCase{"NormalWindmillRun", 1, {Difficulty::kNormal, 3, 8, DrivingAssist::kOff}},
+                      SetupCase{"HardHairpinHill", 0, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
+                      SetupCase{"HardWindmillRun", 1, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
+                      SetupCase{"HardSerpentValley", 2, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}}),
+    caseName);
+
+// A player left standing on the grid is caught up by the whole field, lap
+// after lap: the ships coming up behind it aim at it and hit it.
+class FieldHitsGLTest : public RaceSetupGLTest {};
+
+TEST_P(FieldHitsGLTest, TheFieldHitsAPlayerItCatchesUp)
+{
+    simulation_.reset();
+    ::autopilot = false;
+    resetRaceGlobals();
+    frame = 0;
+    simulation_ = std::make_unique<Simulation>();
+    constexpr int32_t kTicks = Playership::kCountdownTicks + 3 * kTicksPerLapLimit;
+    int32_t ticksSpinning = 0;
+    while (frame < kTicks) {
+        simulation_->update();
+        scene->update();
+        ticksSpinning += ship->isHit() ? 1 : 0;
+    }
+    const FieldTally& field = simulation_->fieldArsenal()->tally();
+    EXPECT_GT(field.playerHits, 0);
+    EXPECT_GE(ticksSpinning, field.playerHits * Playership::kHitTicks) << "each hit plays out whole or restarts";
+    std::printf("track %d: the field took %d, fired %d, hit the standing player %d times\n", trackNum + 1,
+                field.taken, field.fired, field.playerHits);
+}
+
+// A Hard replay diverging only in the player's spin is caught at its tick.
+TEST_P(FieldHitsGLTest, ThePlayersSpinIsPartOfTheRacesState)
+{
+    constexpr int32_t kTick = 500;
+    frame = kTick;
+    const uint64_t unhit = simulation_->stateHash();
+    ship->hit();
+    const uint64_t hit = simulation_->stateHash();
+    EXPECT_NE(hit, unhit);
+    frame = kTick - 1;
+    ship->hit();
+    frame = kTick;
+    EXPECT_NE(simulation_->stateHash(), hit) << "a hit a tick earlier is another state";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTrack, FieldHitsGLTest,
     ::testing::Values(SetupCase{"HairpinHill", 0, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
                       SetupCase{"WindmillRun", 1, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
                       SetupCase{"SerpentValley", 2, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}}),

@@ -4,6 +4,7 @@
 // not the one recorded does not.
 #include "engine/EngineGlobals.h"
 #include "engine/Scene.h"
+#include "game/FieldArsenal.h"
 #include "game/Playership.h"
 #include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -123,6 +125,35 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupCase{"HardTwoLapsAgainstFour", 1, {Difficulty::kHard, 2, 4, DrivingAssist::kOff}},
                       SetupCase{"NormalOneLapAlone", 2, {Difficulty::kNormal, 1, 0, DrivingAssist::kOff}},
                       SetupCase{"NormalWithTheAssistSlotSet", 0, {Difficulty::kNormal, 1, 8, DrivingAssist::kBrake}}),
+    caseName);
+
+// Hard's field fires at the ship ahead, the player's included: a recorded
+// race in which it hit the player replays with the same shots, hits and spins.
+class HardFieldReplayGLTest : public RaceSetupReplayGLTest {};
+
+TEST_P(HardFieldReplayGLTest, ARaceInWhichTheFieldHitThePlayerReplaysExactly)
+{
+    const RaceSetup& setup = GetParam().setup;
+    const std::string bytes = recordedRace(setup);
+    const FieldArsenal* arsenal = static_cast<const Simulation&>(*scene->simulator()).fieldArsenal();
+    ASSERT_NE(arsenal, nullptr);
+    const FieldTally recorded = arsenal->tally();
+    EXPECT_GT(recorded.fired, 0);
+    EXPECT_GT(recorded.playerHits, 0);
+    std::string problem;
+    const std::optional<Replay> replay = ReplayCodec::decode(bytes, problem);
+    ASSERT_TRUE(replay.has_value()) << problem;
+    EXPECT_EQ(replayed(*replay, replay->setup), "replay matched");
+    const FieldTally& again = static_cast<const Simulation&>(*scene->simulator()).fieldArsenal()->tally();
+    EXPECT_EQ(again.fired, recorded.fired);
+    EXPECT_EQ(again.playerHits, recorded.playerHits);
+    EXPECT_EQ(again.shotsAtPlayerTicks, recorded.shotsAtPlayerTicks);
+    std::printf("the field fired %d times and hit the player %d times\n", recorded.fired, recorded.playerHits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneRace, HardFieldReplayGLTest,
+    ::testing::Values(SetupCase{"HardWindmillRun", 1, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}}),
     caseName);
 
 }  // namespace
