@@ -11,6 +11,7 @@
 #include "game/Autopilot.h"
 #include "game/Enemyship.h"
 #include "game/HUD.h"
+#include "game/NoviceDriver.h"
 #include "game/Playership.h"
 #include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
@@ -249,6 +250,8 @@ void Simulation::update()
 {
     if (autopilot_)
         autopilot_->update();
+    if (novice_)
+        novice_->update();
     heli_->setPosition(helicopterPosition(frame));
     heli_->setRotationFromLookAt(helicopterPosition(frame + 1));
 }
@@ -307,13 +310,33 @@ void Simulation::reportResults(JsonObject& results) const
         .addInteger("powerups_fired", raceTally.powerupsFired)
         .addInteger("ships_hit", raceTally.shipsHit)
         .addInteger("ships_eliminated", raceTally.shipsEliminated)
-        .addString("driver", !autopilot_ ? "player" : autopilot_->driving() ? "autopilot" : "player after autopilot")
+        .addString("driver", driver())
         .addObject("weapons", weaponsReport());
+    reportSetup(results);
+}
+
+const char* Simulation::driver() const
+{
+    if (autopilot_)
+        return autopilot_->driving() ? "autopilot" : "player after autopilot";
+    if (novice_)
+        return novice_->driving() ? "novice" : "player after novice";
+    return "player";
+}
+
+// Only what differs from the standard field and handling, so that the
+// standard race reports as it always has.
+void Simulation::reportSetup(JsonObject& results) const
+{
+    if (raceSetup.difficulty != Difficulty::kNormal)
+        results.addString("difficulty", RaceSetup::difficultyWord(raceSetup.difficulty));
+    if (raceSetup.assist != DrivingAssist::kOff)
+        results.addString("assist", RaceSetup::assistWord(raceSetup.assist));
 }
 
 void Simulation::createAutopilot()
 {
-    if (!::autopilot)
+    if (!::autopilot && !::novice)
         return;
     std::vector<Vector3D> path;
     for (uint16_t point = 0; point < currentTrack->trackPoints(); ++point)
@@ -322,7 +345,10 @@ void Simulation::createAutopilot()
         logWarning("the track path has too few points to drive by; the autopilot stays off");
         return;
     }
-    autopilot_ = std::make_unique<Autopilot>(*ship_, path, enemies);
+    if (::novice)
+        novice_ = std::make_unique<NoviceDriver>(*ship_, path, enemies);
+    else
+        autopilot_ = std::make_unique<Autopilot>(*ship_, path, enemies);
 }
 
 namespace {

@@ -15,6 +15,7 @@ class FireParticlesystem;
 class GoochShader;
 class HUD;
 class Light;
+class NoviceDriver;
 class Octree;
 class Playership;
 class PostprocessingShader;
@@ -53,7 +54,7 @@ public:
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
 
-    // Lets the autopilot choose its keys, when it drives, then moves the
+    // Lets the autopilot or the novice choose its keys, when one drives, then moves the
     // helicopter one tick along its circle, nose ahead.
     void update() override;
     // Nothing: the world draws itself through the scene's objects.
@@ -121,6 +122,8 @@ private:
 
     Vector3D bonusBoxPosition() const;
     bool momentReached(int moment) const;
+    const char* driver() const;
+    void reportSetup(JsonObject& results) const;
 
     std::unique_ptr<PostprocessingShader> pp_;
     std::unique_ptr<GoochShader> gs1_;
@@ -156,6 +159,8 @@ private:
     std::vector<SceneNode*> sceneObjects_;
     // Drives the player's ship in attract mode; null otherwise.
     std::unique_ptr<Autopilot> autopilot_;
+    // Drives it as a newcomer would, when the command line asks; null otherwise.
+    std::unique_ptr<NoviceDriver> novice_;
     // The next moment takeMoment() waits for, an index into its list.
     int nextMoment_ = 0;
     uint32_t seed_;

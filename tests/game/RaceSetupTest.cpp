@@ -76,4 +76,19 @@ TEST(RaceSetupTest, DifficultiesAreNamedByOneWordEachWay)
     EXPECT_FALSE(RaceSetup::difficultyFromWord(""));
 }
 
+TEST(RaceSetupTest, AssistsAreNamedByOneWordEachWay)
+{
+    struct Case {
+        DrivingAssist assist;
+        const char* word;
+    };
+    for (const Case c : {Case{DrivingAssist::kOff, "off"}, Case{DrivingAssist::kBrake, "brake"},
+                         Case{DrivingAssist::kBrakeAndSteering, "brake_and_steering"}}) {
+        EXPECT_STREQ(RaceSetup::assistWord(c.assist), c.word);
+        EXPECT_EQ(RaceSetup::assistFromWord(c.word), c.assist) << c.word;
+    }
+    for (const char* word : {"", "Off", "brake and steering", "steering"})
+        EXPECT_FALSE(RaceSetup::assistFromWord(word)) << word;
+}
+
 }  // namespace
