@@ -57,12 +57,12 @@ void setRandomKeysSeed(CommandLineOptions& options, long long number)
     options.randomKeysSeed = static_cast<uint32_t>(number);
 }
 
+// The words reach these already checked against the row's own.
 void setDriver(CommandLineOptions& options, std::string_view word)
 {
     options.novice = word == "novice";
 }
 
-// The words reach these already checked against the row's own.
 void setDifficulty(CommandLineOptions& options, std::string_view word)
 {
     options.difficulty = RaceSetup::difficultyFromWord(std::string(word));
