@@ -17,6 +17,7 @@ constexpr float kHardPace = 1.01f;
 constexpr std::array<const char*, 3> kDifficultyWords = {"easy", "normal", "hard"};
 constexpr std::array<const char*, 3> kDifficultyTitles = {"Easy", "Normal", "Hard"};
 constexpr std::array<const char*, 3> kAssistWords = {"off", "brake", "brake_and_steering"};
+constexpr std::array<const char*, 3> kAssistTitles = {"off", "brake", "brake and steering"};
 
 }  // namespace
 
@@ -77,6 +78,11 @@ std::optional<DrivingAssist> RaceSetup::assistFromWord(const std::string& word)
         if (word == kAssistWords[index])
             return DrivingAssist(index);
     return std::nullopt;
+}
+
+const char* RaceSetup::assistTitle(DrivingAssist assist)
+{
+    return kAssistTitles.at(std::size_t(assist));
 }
 
 bool operator==(const RaceSetup& a, const RaceSetup& b)

@@ -213,6 +213,7 @@ Simulation::Simulation() : seed_(raceSeed ? *raceSeed : uint32_t(std::rand()))
     appendSceneObjects();
     createSun();
     startCountdown();
+    createNoviceDriver();
     createAutopilot();
     showTheStartingField();
 }
@@ -315,28 +316,9 @@ void Simulation::reportResults(JsonObject& results) const
     reportSetup(results);
 }
 
-const char* Simulation::driver() const
-{
-    if (autopilot_)
-        return autopilot_->driving() ? "autopilot" : "player after autopilot";
-    if (novice_)
-        return novice_->driving() ? "novice" : "player after novice";
-    return "player";
-}
-
-// Only what differs from the standard field and handling, so that the
-// standard race reports as it always has.
-void Simulation::reportSetup(JsonObject& results) const
-{
-    if (raceSetup.difficulty != Difficulty::kNormal)
-        results.addString("difficulty", RaceSetup::difficultyWord(raceSetup.difficulty));
-    if (raceSetup.assist != DrivingAssist::kOff)
-        results.addString("assist", RaceSetup::assistWord(raceSetup.assist));
-}
-
 void Simulation::createAutopilot()
 {
-    if (!::autopilot && !::novice)
+    if (!::autopilot)
         return;
     std::vector<Vector3D> path;
     for (uint16_t point = 0; point < currentTrack->trackPoints(); ++point)
@@ -345,10 +327,7 @@ void Simulation::createAutopilot()
         logWarning("the track path has too few points to drive by; the autopilot stays off");
         return;
     }
-    if (::novice)
-        novice_ = std::make_unique<NoviceDriver>(*ship_, path, enemies);
-    else
-        autopilot_ = std::make_unique<Autopilot>(*ship_, path, enemies);
+    autopilot_ = std::make_unique<Autopilot>(*ship_, path, enemies);
 }
 
 namespace {
@@ -401,6 +380,40 @@ std::vector<int32_t> Simulation::lapTicks() const
 int16_t Simulation::placing() const
 {
     return isFinished() ? hud_->endsieg() : ship_->placing();
+}
+
+const char* Simulation::driver() const
+{
+    if (autopilot_)
+        return autopilot_->driving() ? "autopilot" : "player after autopilot";
+    if (novice_)
+        return novice_->driving() ? "novice" : "player after novice";
+    return "player";
+}
+
+// Only what differs from the standard field and handling, so that the
+// standard race reports as it always has.
+void Simulation::reportSetup(JsonObject& results) const
+{
+    if (raceSetup.difficulty != Difficulty::kNormal)
+        results.addString("difficulty", RaceSetup::difficultyWord(raceSetup.difficulty));
+    if (raceSetup.assist != DrivingAssist::kOff)
+        results.addString("assist", RaceSetup::assistWord(raceSetup.assist));
+}
+
+// Drives as the autopilot decides, so it needs the same path to drive by.
+void Simulation::createNoviceDriver()
+{
+    if (!::novice)
+        return;
+    std::vector<Vector3D> path;
+    for (uint16_t point = 0; point < currentTrack->trackPoints(); ++point)
+        path.push_back(currentTrack->positionAtIndex(point));
+    if (path.size() < kFewestAutopilotPoints) {
+        logWarning("the track path has too few points to drive by; the novice stays off");
+        return;
+    }
+    novice_ = std::make_unique<NoviceDriver>(*ship_, path, enemies);
 }
 
 void Simulation::showGhost(SceneNode& ghost)

@@ -124,6 +124,7 @@ private:
     bool momentReached(int moment) const;
     const char* driver() const;
     void reportSetup(JsonObject& results) const;
+    void createNoviceDriver();
 
     std::unique_ptr<PostprocessingShader> pp_;
     std::unique_ptr<GoochShader> gs1_;
@@ -159,9 +160,9 @@ private:
     std::vector<SceneNode*> sceneObjects_;
     // Drives the player's ship in attract mode; null otherwise.
     std::unique_ptr<Autopilot> autopilot_;
-    // Drives it as a newcomer would, when the command line asks; null otherwise.
-    std::unique_ptr<NoviceDriver> novice_;
     // The next moment takeMoment() waits for, an index into its list.
     int nextMoment_ = 0;
     uint32_t seed_;
+    // Drives the player's ship as a newcomer would, when the command line asks; null otherwise.
+    std::unique_ptr<NoviceDriver> novice_;
 };
