@@ -307,13 +307,13 @@ void Simulation::reportResults(JsonObject& results) const
         results.addNumber("race_seconds", raceSeconds);
     else
         results.addNull("race_seconds");
+    reportSetup(results);
     results.addInteger("powerups_taken", raceTally.powerupsTaken)
         .addInteger("powerups_fired", raceTally.powerupsFired)
         .addInteger("ships_hit", raceTally.shipsHit)
         .addInteger("ships_eliminated", raceTally.shipsEliminated)
         .addString("driver", driver())
         .addObject("weapons", weaponsReport());
-    reportSetup(results);
 }
 
 void Simulation::createAutopilot()

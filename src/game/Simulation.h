@@ -65,7 +65,8 @@ public:
     // "halfway" half-way through the second lap, "finish" at the finish;
     // each once and in that order.
     std::optional<std::string> takeMoment() override;
-    // The race so far: finished or not, placing, lap times, power-ups taken
+    // The race so far: finished or not, placing, lap times, the difficulty
+    // and the assist where they are not Normal and off, power-ups taken
     // and fired, computer ships hit and eliminated, who drives, and per
     // power-up type the firings and the ships it hit, with their ticks.
     void reportResults(JsonObject& results) const override;
