@@ -11,7 +11,7 @@
 # races (track 0's seeds first, then track 1's and track 2's), their median,
 # the races finished, and the median and best of every lap driven in them
 # (seconds of game time); then whether each goal the table is measured
-# against holds.
+# against holds (the autopilot's on its races without the assist).
 #
 # Usage: bench/difficulty.sh [--seeds=N] [--jobs=N] [--ship=N] [--out=DIR] [--game=BINARY]
 #   Defaults: 5 seeds (1 to 5), 8 jobs, ship 0, build/difficulty, build/hoverline.
@@ -136,8 +136,9 @@ goals = [
      median("novice", "hard", "brake_and_steering") >= 7),
     ("novice without assist: finishes every race",
      all(rows["novice", d, "off"][2] == rows["novice", d, "off"][3] for d in ("easy", "normal", "hard"))),
-    ("autopilot: wins Normal (median)", all(median("autopilot", "normal", a) <= 1 for a in ("off", "brake_and_steering"))),
-    ("autopilot: top 3 on Hard (median)", all(median("autopilot", "hard", a) <= 3 for a in ("off", "brake_and_steering"))),
+    # The autopilot is the yardstick of the field: it races without the assist.
+    ("autopilot without assist: wins Normal (median)", median("autopilot", "normal", "off") <= 1),
+    ("autopilot without assist: top 3 on Hard (median)", median("autopilot", "hard", "off") <= 3),
 ]
 print()
 for goal, holds in goals:
