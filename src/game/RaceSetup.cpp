@@ -16,6 +16,8 @@ constexpr float kHardPace = 1.01f;
 
 constexpr std::array<const char*, 3> kDifficultyWords = {"easy", "normal", "hard"};
 constexpr std::array<const char*, 3> kDifficultyTitles = {"Easy", "Normal", "Hard"};
+constexpr std::array<const char*, 3> kAssistWords = {"off", "brake", "brake_and_steering"};
+constexpr std::array<const char*, 3> kAssistTitles = {"off", "brake", "brake and steering"};
 
 }  // namespace
 
@@ -63,6 +65,24 @@ std::optional<Difficulty> RaceSetup::difficultyFromWord(const std::string& word)
 const char* RaceSetup::difficultyTitle(Difficulty level)
 {
     return kDifficultyTitles.at(std::size_t(level));
+}
+
+const char* RaceSetup::assistWord(DrivingAssist assist)
+{
+    return kAssistWords.at(std::size_t(assist));
+}
+
+std::optional<DrivingAssist> RaceSetup::assistFromWord(const std::string& word)
+{
+    for (std::size_t index = 0; index < kAssistWords.size(); ++index)
+        if (word == kAssistWords[index])
+            return DrivingAssist(index);
+    return std::nullopt;
+}
+
+const char* RaceSetup::assistTitle(DrivingAssist assist)
+{
+    return kAssistTitles.at(std::size_t(assist));
 }
 
 bool operator==(const RaceSetup& a, const RaceSetup& b)

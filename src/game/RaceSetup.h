@@ -47,6 +47,13 @@ struct RaceSetup {
     static std::optional<Difficulty> difficultyFromWord(const std::string& word);
     // "Easy", "Normal" or "Hard", as the screens show it.
     static const char* difficultyTitle(Difficulty difficulty);
+    // "off", "brake" or "brake_and_steering", as settings.json, the records
+    // and the command line say it.
+    static const char* assistWord(DrivingAssist assist);
+    // The assist a word names, or nothing.
+    static std::optional<DrivingAssist> assistFromWord(const std::string& word);
+    // "off", "brake" or "brake and steering", as the screens show it.
+    static const char* assistTitle(DrivingAssist assist);
 };
 
 bool operator==(const RaceSetup& a, const RaceSetup& b);

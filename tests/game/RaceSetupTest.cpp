@@ -76,4 +76,25 @@ TEST(RaceSetupTest, DifficultiesAreNamedByOneWordEachWay)
     EXPECT_FALSE(RaceSetup::difficultyFromWord(""));
 }
 
+TEST(RaceSetupTest, EachAssistHasAWordThatNamesItAndATitle)
+{
+    struct Case {
+        DrivingAssist assist;
+        const char* word;
+        const char* title;
+    };
+    const Case cases[] = {
+        {DrivingAssist::kOff, "off", "off"},
+        {DrivingAssist::kBrake, "brake", "brake"},
+        {DrivingAssist::kBrakeAndSteering, "brake_and_steering", "brake and steering"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(RaceSetup::assistWord(c.assist), c.word);
+        EXPECT_EQ(RaceSetup::assistFromWord(c.word), c.assist) << c.word;
+        EXPECT_STREQ(RaceSetup::assistTitle(c.assist), c.title);
+    }
+    for (const char* unknown : {"", "Brake", "brake and steering", "on", "steering"})
+        EXPECT_EQ(RaceSetup::assistFromWord(unknown), std::nullopt) << unknown;
+}
+
 }  // namespace
