@@ -49,6 +49,10 @@ void checkOptions(const CommandLineOptions& options)
         fuzzExpect(options.trackNum >= 0 && options.trackNum <= kLastTrack, "an accepted track exists");
         fuzzExpect(options.shipNum >= 0 && options.shipNum <= kLastShip, "an accepted ship exists");
         fuzzExpect(!(options.menu && options.tickTitle), "the front end's title is never a tick count");
+        fuzzExpect(!(options.novice && options.autopilot), "one driver at a time");
+        const bool setUp = options.novice || options.difficulty || options.assist;
+        fuzzExpect(!(setUp && (options.menu || options.replayPath)),
+                   "the front end and a replay set up their own races");
     }
 }
 

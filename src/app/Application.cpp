@@ -119,6 +119,7 @@ void Application::initialisePlatform()
     renderQuality = chosenQuality().value_or(RenderQuality::kHigh);
     useKeyBindings(settings_.settings().keys);
     applyDebugSettings();
+    applyRaceSetup();
     // The front end pauses races and runs one after another: their lap times
     // count the ticks each race ran, not the time spent in a menu.
     // A recorded race's lap times are its ticks, however fast it was drawn.
@@ -155,10 +156,21 @@ void Application::applyDebugSettings() const
     // Only the starting values: the function keys flip them as ever. A
     // replay's keys include whatever the autopilot pressed.
     autopilot = options_.autopilot && !replayPlayer_;
+    novice = options_.novice && !replayPlayer_;
     if (options_.renderingMode)
         globalPrefs.renderingMode = *options_.renderingMode;
     globalPrefs.disableVFC = options_.noCulling;
     globalPrefs.enableMotionBlur = options_.motionBlur;
+}
+
+// The command line refuses these beside --menu and --replay, whose races
+// are set up elsewhere; without them the bare race is the standard one.
+void Application::applyRaceSetup() const
+{
+    if (options_.difficulty)
+        raceSetup.difficulty = *options_.difficulty;
+    if (options_.assist)
+        raceSetup.assist = *options_.assist;
 }
 
 void Application::startSDL()
@@ -365,7 +377,7 @@ void Application::startRecording()
 {
     if (!options_.recordPath || !race())
         return;
-    replayRecorder_ = std::make_unique<ReplayRecorder>(*race(), options_.autopilot);
+    replayRecorder_ = std::make_unique<ReplayRecorder>(*race(), options_.autopilot || options_.novice);
 }
 
 const Simulation* Application::race() const

@@ -45,6 +45,7 @@ private:
     void initialisePlatform();
     void refuseUnusableResources() const;
     void applyDebugSettings() const;
+    void applyRaceSetup() const;
     void startSDL();
     void setGLAttributes() const;
     void applySound() const;

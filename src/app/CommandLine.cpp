@@ -4,11 +4,14 @@
 #include "platform/LeadingInteger.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -17,6 +20,7 @@ constexpr int32_t kLastShip = 4;
 constexpr std::size_t kShortOptionLetter = 1;
 constexpr std::size_t kShortOptionValue = 2;
 constexpr std::string_view kLongOptionPrefix = "--";
+constexpr char kWordSeparator = '|';
 // --help's options: indented, their names padded to one column (in
 // characters), where their descriptions start; a longer name is followed by
 // a gap instead, and the description's later lines start at the column.
@@ -134,6 +138,37 @@ void readLong(const QualityChoice& kind, const LongArgument& argument, CommandLi
         options.errors.push_back("Error: " + argument.text + " needs high, medium or low\n");
 }
 
+// The words of a WordChoice, in its order.
+std::vector<std::string_view> wordsOf(std::string_view words)
+{
+    std::vector<std::string_view> list;
+    for (std::size_t start = 0; start <= words.size();) {
+        const std::size_t bar = std::min(words.find(kWordSeparator, start), words.size());
+        list.push_back(words.substr(start, bar - start));
+        start = bar + 1;
+    }
+    return list;
+}
+
+// "easy, normal or hard"
+std::string alternatives(const std::vector<std::string_view>& words)
+{
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + std::string(words[i]);
+    return text;
+}
+
+// One of the option's words, or an error listing them.
+void readLong(const WordChoice& kind, const LongArgument& argument, CommandLineOptions& options)
+{
+    const std::vector<std::string_view> words = wordsOf(kind.words);
+    if (argument.value && std::find(words.begin(), words.end(), *argument.value) != words.end())
+        kind.store(options, *argument.value);
+    else
+        options.errors.push_back("Error: " + argument.text + " needs " + alternatives(words) + "\n");
+}
+
 void parseLongOption(std::string_view argument, CommandLineOptions& options)
 {
     const LongArgument given = splitLongOption(argument);
@@ -141,6 +176,25 @@ void parseLongOption(std::string_view argument, CommandLineOptions& options)
         std::visit([&](const auto& kind) { readLong(kind, given, options); }, row->kind);
     else  // Arguments the game does not know were always ignored; say so, but run.
         logWarning("ignoring unknown option %s (see --help)", given.text.c_str());
+}
+
+// The front end sets up its races on its own screens, and a replay races
+// the setup it recorded; the novice and the autopilot are two drivers.
+void checkRaceSetupCombinations(CommandLineOptions& options)
+{
+    const std::pair<bool, const char*> given[] = {{options.novice, "--driver=novice"},
+                                                  {options.difficulty.has_value(), "--difficulty"},
+                                                  {options.assist.has_value(), "--assist"}};
+    for (const auto& [isGiven, name] : given) {
+        if (isGiven && options.menu)
+            options.errors.push_back(std::string("Error: ") + name +
+                                     " does not go with --menu (the front end sets up its own races)\n");
+        if (isGiven && options.replayPath)
+            options.errors.push_back(std::string("Error: ") + name +
+                                     " does not go with --replay (a replay races as it was recorded)\n");
+    }
+    if (options.novice && options.autopilot)
+        options.errors.push_back("Error: --driver=novice and --autopilot do not go together\n");
 }
 
 // The front end records every race itself and plays replays from its
@@ -152,6 +206,7 @@ void checkCombinations(CommandLineOptions& options)
                                  "every race and plays them from its Records screen)\n");
     if (options.recordPath && options.replayPath)
         options.errors.push_back("Error: --record and --replay do not go together\n");
+    checkRaceSetupCombinations(options);
     if (options.menu && options.tickTitle)
         options.errors.push_back("Error: --tick-title does not go with --menu (the front end's title names "
                                  "its screen)\n");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RenderQuality.h"
+#include "game/RaceSetup.h"
 
 #include <cstdint>
 #include <optional>
@@ -39,6 +40,9 @@ struct CommandLineOptions {
     std::optional<uint32_t> randomKeysSeed;        // soak runs: random key presses from this seed
     std::optional<std::string> recordPath;         // --record=FILE: the race written as a replay at the quit
     std::optional<std::string> replayPath;         // --replay=FILE: the race run again from a replay
+    bool novice = false;                           // --driver=novice: the novice drives the player's ship
+    std::optional<Difficulty> difficulty;          // --difficulty=easy|normal|hard
+    std::optional<DrivingAssist> assist;           // --assist=off|brake|brake_and_steering
     std::vector<std::string> errors;               // malformed or out-of-range options
 };
 

@@ -1,9 +1,11 @@
 #include "app/OptionTable.h"
 
+#include "game/RaceSetup.h"
 #include "platform/Preferences.h"
 
 #include <iterator>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -53,6 +55,22 @@ void setRenderingMode(CommandLineOptions& options, long long number)
 void setRandomKeysSeed(CommandLineOptions& options, long long number)
 {
     options.randomKeysSeed = static_cast<uint32_t>(number);
+}
+
+// The words reach these already checked against the row's own.
+void setDriver(CommandLineOptions& options, std::string_view word)
+{
+    options.novice = word == "novice";
+}
+
+void setDifficulty(CommandLineOptions& options, std::string_view word)
+{
+    options.difficulty = RaceSetup::difficultyFromWord(std::string(word));
+}
+
+void setAssist(CommandLineOptions& options, std::string_view word)
+{
+    options.assist = RaceSetup::assistFromWord(std::string(word));
 }
 
 // The man page's paragraphs are roff, kept raw: each starts on the row's
@@ -180,6 +198,53 @@ it is otherwise off: Mesa's llvmpipe can spend minutes on one frame with it.)rof
      "the computer drives your ship (attract mode) until you\n"
      "press a driving key",
      R"roff(The computer drives your ship (attract mode); pressing a driving key takes over.)roff"},
+    {"--driver", WordChoice{"player|novice", setDriver}, "WHO", "WHO",
+     "who drives your ship: player (default) or novice, a\n"
+     "newcomer the computer plays (late, in steering taps,\n"
+     "throttle held, never firing), to measure the field by",
+     R"roff(Who drives the player's ship:
+.B player
+(the default) or
+.BR novice ,
+a newcomer the computer plays to measure the field by: it acts on the
+autopilot's decisions a quarter of a second late, steers in taps of at least
+0.15 s, holds the throttle throughout, never brakes and never fires a
+power-up.
+Its race counts for no record, as the autopilot's does; pressing a driving key
+takes over.
+Not with
+.BR \-\-autopilot ,
+.B \-\-menu
+or
+.BR \-\-replay .)roff"},
+    {"--difficulty", WordChoice{"easy|normal|hard", setDifficulty}, "D", "LEVEL",
+     "the computer ships' pace: easy, normal (default) or\n"
+     "hard; not with --menu or --replay",
+     R"roff(How fast the computer ships race:
+.BR easy ,
+.B normal
+(the default, the race as it always was) or
+.BR hard ,
+as the front end's Options screen chooses it.
+Not with
+.B \-\-menu
+or
+.BR \-\-replay ,
+which set up their own races.)roff"},
+    {"--assist", WordChoice{"off|brake|brake_and_steering", setAssist}, "A", "ASSIST",
+     "driving assist: off (default), brake or\n"
+     "brake_and_steering; not with --menu or --replay",
+     R"roff(The driving assist:
+.B off
+(the default),
+.B brake
+or
+.BR brake_and_steering ,
+as the front end's Options screen chooses it.
+Not with
+.B \-\-menu
+or
+.BR \-\-replay .)roff"},
     {"--exit-at-finish", Switch{&CommandLineOptions::exitAtFinish}, "", "",
      "quit normally two seconds after the race is finished",
      R"roff(Quit normally 120 ticks (two seconds of game time) after the race is

@@ -39,8 +39,14 @@ struct QualityChoice {
     std::optional<RenderQuality> CommandLineOptions::*quality;
 };
 
+// --name=WORD: one of a few words.
+struct WordChoice {
+    std::string_view words;  // the words it takes, '|' between them: "easy|normal|hard"
+    void (*store)(CommandLineOptions& options, std::string_view word);  // sets the member(s) from one of them
+};
+
 // What an option takes, and so how its argument is read and what it sets.
-using OptionKind = std::variant<ShortNumber, Switch, WholeNumber, PathName, QualityChoice>;
+using OptionKind = std::variant<ShortNumber, Switch, WholeNumber, PathName, QualityChoice, WordChoice>;
 
 // One option of the command line: how it is read, and how --help and the man
 // page describe it.

@@ -15,6 +15,9 @@ extern int32_t shipNum;
 // The computer drives the player's ship (attract mode), chosen on the command line.
 extern bool autopilot;
 
+// The novice drives the player's ship instead (NoviceDriver), chosen on the command line.
+extern bool novice;
+
 // The difficulty, laps, field and assist of the next race; the standard
 // race unless the front end or a replay set it.
 extern RaceSetup raceSetup;

@@ -12,6 +12,7 @@
 #include "game/Enemyship.h"
 #include "game/FieldArsenal.h"
 #include "game/HUD.h"
+#include "game/NoviceDriver.h"
 #include "game/Playership.h"
 #include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
@@ -215,6 +216,7 @@ Simulation::Simulation() : seed_(raceSeed ? *raceSeed : uint32_t(std::rand()))
     appendSceneObjects();
     createSun();
     startCountdown();
+    createNoviceDriver();
     createAutopilot();
     createSteeringAssist();
     showTheStartingField();
@@ -253,6 +255,8 @@ void Simulation::update()
 {
     if (autopilot_)
         autopilot_->update();
+    if (novice_)
+        novice_->update();
     heli_->setPosition(helicopterPosition(frame));
     heli_->setRotationFromLookAt(helicopterPosition(frame + 1));
 }
@@ -307,11 +311,12 @@ void Simulation::reportResults(JsonObject& results) const
         results.addNumber("race_seconds", raceSeconds);
     else
         results.addNull("race_seconds");
+    reportSetup(results);
     results.addInteger("powerups_taken", raceTally.powerupsTaken)
         .addInteger("powerups_fired", raceTally.powerupsFired)
         .addInteger("ships_hit", raceTally.shipsHit)
         .addInteger("ships_eliminated", raceTally.shipsEliminated)
-        .addString("driver", !autopilot_ ? "player" : autopilot_->driving() ? "autopilot" : "player after autopilot")
+        .addString("driver", driver())
         .addObject("weapons", weaponsReport());
     if (arsenal_)
         results.addObject("field_weapons", fieldWeaponsReport());
@@ -414,6 +419,40 @@ std::vector<int32_t> Simulation::lapTicks() const
 int16_t Simulation::placing() const
 {
     return isFinished() ? hud_->endsieg() : ship_->placing();
+}
+
+const char* Simulation::driver() const
+{
+    if (autopilot_)
+        return autopilot_->driving() ? "autopilot" : "player after autopilot";
+    if (novice_)
+        return novice_->driving() ? "novice" : "player after novice";
+    return "player";
+}
+
+// Only what differs from the standard field and handling, so that the
+// standard race reports as it always has.
+void Simulation::reportSetup(JsonObject& results) const
+{
+    if (raceSetup.difficulty != Difficulty::kNormal)
+        results.addString("difficulty", RaceSetup::difficultyWord(raceSetup.difficulty));
+    if (raceSetup.assist != DrivingAssist::kOff)
+        results.addString("assist", RaceSetup::assistWord(raceSetup.assist));
+}
+
+// Drives as the autopilot decides, so it needs the same path to drive by.
+void Simulation::createNoviceDriver()
+{
+    if (!::novice)
+        return;
+    std::vector<Vector3D> path;
+    for (uint16_t point = 0; point < currentTrack->trackPoints(); ++point)
+        path.push_back(currentTrack->positionAtIndex(point));
+    if (path.size() < kFewestAutopilotPoints) {
+        logWarning("the track path has too few points to drive by; the novice stays off");
+        return;
+    }
+    novice_ = std::make_unique<NoviceDriver>(*ship_, path, enemies);
 }
 
 void Simulation::showGhost(SceneNode& ghost)

@@ -17,6 +17,7 @@ class FireParticlesystem;
 class GoochShader;
 class HUD;
 class Light;
+class NoviceDriver;
 class Octree;
 class Playership;
 class PostprocessingShader;
@@ -55,7 +56,7 @@ public:
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
 
-    // Lets the autopilot choose its keys, when it drives, then moves the
+    // Lets the autopilot or the novice choose its keys, when one drives, then moves the
     // helicopter one tick along its circle, nose ahead.
     void update() override;
     // Nothing: the world draws itself through the scene's objects.
@@ -66,7 +67,8 @@ public:
     // "halfway" half-way through the second lap, "finish" at the finish;
     // each once and in that order.
     std::optional<std::string> takeMoment() override;
-    // The race so far: finished or not, placing, lap times, power-ups taken
+    // The race so far: finished or not, placing, lap times, the difficulty
+    // and the assist where they are not Normal and off, power-ups taken
     // and fired, computer ships hit and eliminated, who drives, and per
     // power-up type the firings and the ships it hit, with their ticks.
     void reportResults(JsonObject& results) const override;
@@ -129,6 +131,9 @@ private:
 
     Vector3D bonusBoxPosition() const;
     bool momentReached(int moment) const;
+    const char* driver() const;
+    void reportSetup(JsonObject& results) const;
+    void createNoviceDriver();
 
     std::unique_ptr<PostprocessingShader> pp_;
     std::unique_ptr<GoochShader> gs1_;
@@ -171,4 +176,6 @@ private:
     // The next moment takeMoment() waits for, an index into its list.
     int nextMoment_ = 0;
     uint32_t seed_;
+    // Drives the player's ship as a newcomer would, when the command line asks; null otherwise.
+    std::unique_ptr<NoviceDriver> novice_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,8 +173,66 @@ TEST(CommandLineTest, RejectsMalformedLongOptions)
                                  "--rendering-mode=vbo", "--ticks-per-frame=0", "--ticks-per-frame=3601",
                                  "--random-keys", "--random-keys=-3", "--version=1",
                                  "--quality", "--quality=", "--quality=ultra", "--quality=High", "--anisotropy=1",
-                                 "--tick-title=1"})
+                                 "--tick-title=1", "--driver", "--driver=", "--driver=autopilot",
+                                 "--driver=Novice", "--difficulty=medium", "--difficulty=", "--difficulty",
+                                 "--assist=on", "--assist=brake and steering", "--assist=brake_and_steering "})
         EXPECT_EQ(parse({argument}).errors.size(), 1u) << argument;
+}
+
+TEST(CommandLineTest, DriverDifficultyAndAssistSetTheBareRaceAndNameTheirWordsWhenRefused)
+{
+    const CommandLineOptions defaults = parse({});
+    EXPECT_FALSE(defaults.novice || defaults.difficulty || defaults.assist) << "the race as it always was";
+
+    struct Accepted {
+        const char* argument;
+        bool novice;
+        std::optional<Difficulty> difficulty;
+        std::optional<DrivingAssist> assist;
+    };
+    const Accepted accepted[] = {
+        {"--driver=novice", true, std::nullopt, std::nullopt},
+        {"--driver=player", false, std::nullopt, std::nullopt},
+        {"--difficulty=easy", false, Difficulty::kEasy, std::nullopt},
+        {"--difficulty=normal", false, Difficulty::kNormal, std::nullopt},
+        {"--difficulty=hard", false, Difficulty::kHard, std::nullopt},
+        {"--assist=off", false, std::nullopt, DrivingAssist::kOff},
+        {"--assist=brake", false, std::nullopt, DrivingAssist::kBrake},
+        {"--assist=brake_and_steering", false, std::nullopt, DrivingAssist::kBrakeAndSteering},
+    };
+    for (const Accepted& c : accepted) {
+        const CommandLineOptions options = parse({c.argument});
+        EXPECT_TRUE(options.errors.empty()) << c.argument;
+        EXPECT_EQ(options.novice, c.novice) << c.argument;
+        EXPECT_EQ(options.difficulty, c.difficulty) << c.argument;
+        EXPECT_EQ(options.assist, c.assist) << c.argument;
+    }
+
+    struct Refused {
+        std::vector<const char*> arguments;
+        const char* error;
+    };
+    const Refused refused[] = {
+        {{"--driver=robot"}, "Error: --driver=robot needs player or novice\n"},
+        {{"--difficulty=Hard"}, "Error: --difficulty=Hard needs easy, normal or hard\n"},
+        {{"--assist=steering"}, "Error: --assist=steering needs off, brake or brake_and_steering\n"},
+        {{"--driver=novice", "--autopilot"}, "Error: --driver=novice and --autopilot do not go together\n"},
+        {{"--menu", "--driver=novice"},
+         "Error: --driver=novice does not go with --menu (the front end sets up its own races)\n"},
+        {{"--difficulty=easy", "--menu"},
+         "Error: --difficulty does not go with --menu (the front end sets up its own races)\n"},
+        {{"--assist=brake", "--replay=a.replay"},
+         "Error: --assist does not go with --replay (a replay races as it was recorded)\n"},
+        {{"--replay=a.replay", "--driver=novice"},
+         "Error: --driver=novice does not go with --replay (a replay races as it was recorded)\n"},
+    };
+    for (const Refused& c : refused) {
+        const CommandLineOptions options = parse(c.arguments);
+        ASSERT_EQ(options.errors.size(), 1u) << c.error;
+        EXPECT_EQ(options.errors.front(), c.error);
+    }
+    EXPECT_TRUE(parse({"--driver=player", "--autopilot", "--menu"}).errors.empty()) << "the player is the default";
+    EXPECT_TRUE(parse({"--driver=novice", "--difficulty=hard", "--assist=brake", "--record=a.replay"}).errors.empty());
 }
 
 TEST(CommandLineTest, RecordAndReplayNameTheirFilesAndGoWithNeitherTheMenuNorEachOther)
@@ -234,7 +293,7 @@ TEST(CommandLineTest, UsageNamesEveryOption)
                                "--ticks-per-frame=", "--report=", "--screenshots=", "--rendering-mode=",
                                "--no-culling", "--motion-blur", "--random-keys=", "--menu", "--config-dir=",
                                "--data-dir=", "--record=", "--replay=", "--help", "--version", "--quality=",
-                               "--anisotropy", "--tick-title"})
+                               "--anisotropy", "--tick-title", "--driver=", "--difficulty=", "--assist="})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

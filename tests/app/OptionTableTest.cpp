@@ -97,6 +97,21 @@ struct Spellings {
     std::vector<std::string> refused;
 };
 
+// Each of its words, and neither a word's capital, nor one run on, nor two.
+Spellings wordSpellings(const std::string& name, const WordChoice& choice)
+{
+    Spellings spellings{{}, {name, name + "=", name + "=|"}};
+    std::istringstream words{std::string(choice.words)};
+    for (std::string word; std::getline(words, word, '|');) {
+        spellings.accepted.push_back(name + "=" + word);
+        std::string capital = word;
+        capital[0] = char(capital[0] - 'a' + 'A');
+        spellings.refused.insert(spellings.refused.end(), {name + "=" + capital, name + "=" + word + "x"});
+    }
+    spellings.refused.push_back(name + "=" + std::string(choice.words));
+    return spellings;
+}
+
 Spellings spellingsOf(const std::string& name, const OptionKind& kind)
 {
     if (std::holds_alternative<Switch>(kind))
@@ -105,6 +120,8 @@ Spellings spellingsOf(const std::string& name, const OptionKind& kind)
         return {{name + "=x"}, {name, name + "="}};
     if (std::holds_alternative<QualityChoice>(kind))
         return {{name + "=high", name + "=medium", name + "=low"}, {name, name + "=", name + "=ultra"}};
+    if (const auto* choice = std::get_if<WordChoice>(&kind))
+        return wordSpellings(name, *choice);
     const auto& number = std::get<WholeNumber>(kind);
     const std::string lowest = std::to_string(number.lowest);
     const std::string highest = std::to_string(number.highest);

@@ -95,6 +95,11 @@ resolution 0x0          | write resolution.txt 0x0                       | hover
 resolution 1024         | write resolution.txt 1024                      | hoverline: {dir}/resolution.txt gives no window size ("WIDTHxHEIGHT" wanted); using 1024x1024\nshutting down normally
 track out of range      | options -t3                                    | Error: track 3 does not exist; -t takes 0 to 2\n
 ship out of range       | options -s5                                    | Error: ship 5 does not exist; -s takes 0 to 4\n
+unknown driver          | options --driver=expert                        | Error: --driver=expert needs player or novice\n
+unknown difficulty      | options --difficulty=medium                    | Error: --difficulty=medium needs easy, normal or hard\n
+unknown assist          | options --assist=steering                      | Error: --assist=steering needs off, brake or brake_and_steering\n
+two drivers             | options --driver=novice --autopilot            | Error: --driver=novice and --autopilot do not go together\n
+difficulty in the front end | options --menu --difficulty=hard           | Error: --difficulty does not go with --menu (the front end sets up its own races)\n
 no display              | without DISPLAY SDL_VIDEODRIVER                | Error: video mode set failed: OpenGL not available\n
 no display, a window size in the settings | without DISPLAY SDL_VIDEODRIVER; mkdir config; echo '{"window": {"width": 640, "height": 480}}' >config/settings.json; options --config-dir="$PWD/config" | Error: video mode set failed: OpenGL not available\n
 unknown simulation      | write Info.txt 'SimulationClass = Nonesuch'    | hoverline: no simulation type is registered as "Nonesuch"; running the scene without one\nshutting down normally
