@@ -114,10 +114,13 @@ void Playership::updateNode()
     if (frame > kCountdownTicks) {
         endHitWhenOver();
         if (!isHit_) {
+            // The assist decides on the ramps the tick starts with, as the
+            // autopilot does before the ship's update; the keys then move them.
+            const std::optional<SteeringKeys> assisted = assistedSteering();
             const int32_t leftBefore = lt_;
             const int32_t rightBefore = rt_;
             readKeys();
-            takeAssistedSteering(leftBefore, rightBefore);
+            takeAssistedSteering(assisted, leftBefore, rightBefore);
         }
         stepRamps();
         // The roll is rebuilt from this tick's turn; the thrust ignores it.
@@ -210,14 +213,23 @@ void Playership::readKeys()
 
 // In a tick the assist takes, its steering keys stand for the player's, as
 // if the player had held those; the throttle and fire stay the player's.
-void Playership::takeAssistedSteering(int32_t leftBefore, int32_t rightBefore)
+void Playership::takeAssistedSteering(const std::optional<SteeringKeys>& keys, int32_t leftBefore,
+                                      int32_t rightBefore)
+{
+    if (!keys)
+        return;
+    lt_ = leftBefore + (keys->left ? kRampRise : 0);
+    rt_ = rightBefore + (keys->right ? kRampRise : 0);
+}
+
+std::optional<Playership::SteeringKeys> Playership::assistedSteering()
 {
     if (!steeringAssist_)
-        return;
-    if (const std::optional<Autopilot::Keys> keys = steeringAssist_->steering()) {
-        lt_ = leftBefore + (keys->left ? kRampRise : 0);
-        rt_ = rightBefore + (keys->right ? kRampRise : 0);
-    }
+        return std::nullopt;
+    const std::optional<Autopilot::Keys> keys = steeringAssist_->steering();
+    if (!keys)
+        return std::nullopt;
+    return SteeringKeys{keys->left, keys->right};
 }
 
 // After the tick's forces, so the brake has the last word on the speed;

@@ -5,6 +5,7 @@
 #include "math/Vector3D.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class SteeringAssist;
@@ -117,7 +118,13 @@ public:
 private:
     void startRace();
     void readKeys();
-    void takeAssistedSteering(int32_t leftBefore, int32_t rightBefore);
+    // The steering keys the assist holds in a tick it takes.
+    struct SteeringKeys {
+        bool left = false;
+        bool right = false;
+    };
+    std::optional<SteeringKeys> assistedSteering();
+    void takeAssistedSteering(const std::optional<SteeringKeys>& keys, int32_t leftBefore, int32_t rightBefore);
     void brake();
     void firePowerup();
     void stepRamps();

@@ -5,14 +5,14 @@
 
 namespace {
 
-// Easy's field drives a tenth slower: a newcomer who keeps off the walls
-// catches it within the laps. The field runs close together, so Hard needs
-// little: 1 % faster already takes the autopilot from first to second or
-// third on two of the tracks, which still leaves it on the podium; at 1.5 %
-// it drops to fourth on Serpent Valley, at 3 % to sixth.
+// Easy's field drives a tenth slower: a newcomer with the driving assist
+// wins there. The field runs close together, so Hard needs little: 1.5 %
+// faster, with the field firing, puts the assisted newcomer behind mid-field
+// (a median of 7th) and still leaves the autopilot on the podium in 14 races
+// of 15 (bench/difficulty.sh); at 2 % it drops to fifth on four of them.
 constexpr float kEasyPace = 0.9f;
 constexpr float kNormalPace = 1.0f;
-constexpr float kHardPace = 1.01f;
+constexpr float kHardPace = 1.015f;
 
 constexpr std::array<const char*, 3> kDifficultyWords = {"easy", "normal", "hard"};
 constexpr std::array<const char*, 3> kDifficultyTitles = {"Easy", "Normal", "Hard"};

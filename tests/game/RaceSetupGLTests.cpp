@@ -12,6 +12,7 @@
 #include "game/RaceGlobals.h"
 #include "game/RaceSetup.h"
 #include "game/Simulation.h"
+#include "game/SteeringAssist.h"
 #include "game/Track.h"
 #include "input/Keyboard.h"
 #include "platform/JsonObject.h"
@@ -21,10 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -103,17 +107,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupCase{"TwoLapsAgainstThree", 2, {Difficulty::kNormal, 2, 3, DrivingAssist::kOff}}),
     caseName);
 
-// Hard's field is faster, never out of the autopilot's reach: it still
-// finishes on the podium on every track.
+// Hard's field is faster and fires, never out of the autopilot's reach: over
+// five seeds (the power-ups in the boxes, and so the field's shots) the
+// autopilot's median place is on the podium on every track.
 class HardFieldGLTest : public RaceSetupGLTest {};
 
-TEST_P(HardFieldGLTest, TheAutopilotStillFinishesOnThePodium)
+TEST_P(HardFieldGLTest, TheAutopilotFinishesOnThePodiumInMostRaces)
 {
-    raceToTheFinish();
-    ASSERT_TRUE(simulation_->isFinished()) << "at tick " << frame << ", lap " << ship->round();
-    EXPECT_LE(simulation_->placing(), 3);
-    std::printf("%s on track %d: place %d at tick %d\n", RaceSetup::difficultyTitle(raceSetup.difficulty),
-                trackNum + 1, simulation_->placing(), frame);
+    constexpr int kSeeds = 5;
+    std::vector<int> placings;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+        simulation_.reset();
+        frame = 0;
+        pressedKeys.clear();
+        raceSeed = uint32_t(seed);
+        simulation_ = std::make_unique<Simulation>();
+        raceToTheFinish();
+        ASSERT_TRUE(simulation_->isFinished()) << "seed " << seed << " at tick " << frame << ", lap " << ship->round();
+        placings.push_back(simulation_->placing());
+        std::printf("%s on track %d, seed %d: place %d at tick %d\n", RaceSetup::difficultyTitle(raceSetup.difficulty),
+                    trackNum + 1, seed, simulation_->placing(), frame);
+    }
+    std::sort(placings.begin(), placings.end());
+    EXPECT_LE(placings[kSeeds / 2], 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,6 +137,58 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SetupCase{"HairpinHill", 0, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
                       SetupCase{"WindmillRun", 1, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
                       SetupCase{"SerpentValley", 2, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}}),
+    caseName);
+
+// The steering assist steers as the autopilot would, on the ramps the tick
+// starts with: the autopilot's race is the same race with the assist on,
+// tick for tick, although the assist takes over on the way.
+class AssistedAutopilotGLTest : public RaceSetupGLTest {
+protected:
+    // The ship's place on the ground after each tick of one lap, and the
+    // ticks in which it headed into a wall.
+    std::vector<std::pair<float, float>> lapDriven(int& ticksHeadingIntoWall)
+    {
+        std::vector<Vector3D> path;
+        for (uint16_t point = 0; point < currentTrack->trackPoints(); ++point)
+            path.push_back(currentTrack->positionAtIndex(point));
+        const SteeringAssist lookout(*ship, path, enemies);
+        std::vector<std::pair<float, float>> places;
+        ticksHeadingIntoWall = 0;
+        while (!simulation_->isFinished() && frame < Playership::kCountdownTicks + kTicksPerLapLimit) {
+            simulation_->update();
+            scene->update();
+            places.emplace_back(ship->position().x, ship->position().z);
+            ticksHeadingIntoWall += lookout.headingIntoWall() ? 1 : 0;
+        }
+        return places;
+    }
+};
+
+TEST_P(AssistedAutopilotGLTest, TheSteeringAssistLeavesTheAutopilotsRaceAsItIs)
+{
+    int assistedTicks = 0;
+    const std::vector<std::pair<float, float>> assisted = lapDriven(assistedTicks);
+    ASSERT_TRUE(simulation_->isFinished());
+    ASSERT_GT(assistedTicks, 0) << "the assist never had a wall to steer off";
+
+    simulation_.reset();
+    frame = 0;
+    pressedKeys.clear();
+    raceSetup.assist = DrivingAssist::kOff;
+    raceSeed = 7;
+    simulation_ = std::make_unique<Simulation>();
+    int unassistedTicks = 0;
+    const std::vector<std::pair<float, float>> unassisted = lapDriven(unassistedTicks);
+    ASSERT_EQ(assisted.size(), unassisted.size());
+    for (std::size_t tick = 0; tick < assisted.size(); ++tick)
+        ASSERT_EQ(assisted[tick], unassisted[tick]) << "after tick " << tick + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTrack, AssistedAutopilotGLTest,
+    ::testing::Values(SetupCase{"HairpinHill", 0, {Difficulty::kNormal, 1, 8, DrivingAssist::kBrakeAndSteering}},
+                      SetupCase{"WindmillRun", 1, {Difficulty::kNormal, 1, 8, DrivingAssist::kBrakeAndSteering}},
+                      SetupCase{"SerpentValley", 2, {Difficulty::kNormal, 1, 8, DrivingAssist::kBrakeAndSteering}}),
     caseName);
 
 // The bonus boxes gone from the track.
