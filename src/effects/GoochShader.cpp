@@ -227,6 +227,8 @@ void GoochShader::render()
         glDisable(GL_TEXTURE_2D);
         glUseProgram(0);
     }
+    if (flushesMidFrame(renderQuality))
+        glFlush();
     if (usesOutlines(renderQuality))
         renderOutlines();
 }

@@ -59,3 +59,8 @@ bool usesOutlines(RenderQuality quality)
 {
     return quality != RenderQuality::kLow;
 }
+
+bool flushesMidFrame(RenderQuality quality)
+{
+    return quality == RenderQuality::kMedium;
+}
