@@ -47,8 +47,11 @@ else:
 PYTHON
 }
 
-# The moments: the race of above stopped at these ticks, at these presets.
+# The moments: the race of above stopped at these ticks, at these presets,
+# and on each track at a tick of its autopilot's quake disruptor (the ripple
+# lifts the road's vertices out of their resting bounds).
 momentTicks=(300 1500)
+quakeTicks=(1150 680 1000)
 momentQualities=(high medium)
 moments=$references/moments
 momentRun() {  # momentRun QUALITY TRACK TICK PICTURE
@@ -59,7 +62,7 @@ if [[ ${2:-} == --write-moment-references ]]; then
   mkdir -p "$moments"
   for quality in "${momentQualities[@]}"; do
     for track in 0 1 2; do
-      for tick in "${momentTicks[@]}"; do
+      for tick in "${momentTicks[@]}" "${quakeTicks[track]}"; do
         momentRun $quality $track $tick "$moments/$quality-track$track-tick$tick.png"
       done
     done
@@ -85,7 +88,7 @@ done
 
 for quality in "${momentQualities[@]}"; do
   for track in 0 1 2; do
-    for tick in "${momentTicks[@]}"; do
+    for tick in "${momentTicks[@]}" "${quakeTicks[track]}"; do
       name=$quality-track$track-tick$tick.png
       momentRun $quality $track $tick "$work/$name"
       differing=$(differingPixels "$moments/$name" "$work/$name")
