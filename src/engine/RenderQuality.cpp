@@ -64,3 +64,8 @@ bool flushesMidFrame(RenderQuality quality)
 {
     return quality == RenderQuality::kMedium;
 }
+
+bool keepsOldColoursUnderTheBackground(RenderQuality quality)
+{
+    return usesMultisampling(quality);
+}

@@ -37,3 +37,9 @@ bool usesOutlines(RenderQuality quality);
 // it at medium only (see bench/README.md): high has no time to spare on the
 // binning thread, and low no outlines to overlap.
 bool flushesMidFrame(RenderQuality quality);
+// The colour clear may be left out under a background that covers every
+// pixel: only where nothing is blended before the background is drawn. The
+// smoothed outlines without multisampling blend their edges with what lies
+// beneath, the cleared black where they stand out against the sky, so only
+// the multisampled picture (opaque outlines) may keep the old colours.
+bool keepsOldColoursUnderTheBackground(RenderQuality quality);
