@@ -84,8 +84,19 @@ void main()
 #ifdef NO_SHADOWS
     float lit = step(0.0, nDotL);
 #else
-    float lit = step(0.0, nDotL) * litFraction(shadowMap[0], shadowCoord0) *
-                litFraction(shadowMap[1], shadowCoord1) * litFraction(shadowMap[2], shadowCoord2);
+    // A part of a mesh wholly outside a map's reach is drawn by a program
+    // with SKIP_SHADOW_MAP0 or 1 defined: that lookup would be lit anyway.
+#ifdef SKIP_SHADOW_MAP0
+    float lit0 = 1.0;
+#else
+    float lit0 = litFraction(shadowMap[0], shadowCoord0);
+#endif
+#ifdef SKIP_SHADOW_MAP1
+    float lit1 = 1.0;
+#else
+    float lit1 = litFraction(shadowMap[1], shadowCoord1);
+#endif
+    float lit = step(0.0, nDotL) * lit0 * lit1 * litFraction(shadowMap[2], shadowCoord2);
 #endif
 
     // Gooch: facing the light is warm, facing away is cool; shadow is cool.

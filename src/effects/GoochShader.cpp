@@ -1,6 +1,7 @@
 #include "effects/GoochShader.h"
 
 #include "effects/QuakeRipple.h"
+#include "effects/ShadowMapReach.h"
 #include "engine/EngineGlobals.h"
 #include "engine/GLObjects.h"
 #include "engine/Light.h"
@@ -95,9 +96,16 @@ GoochShader::GoochShader(const float warmColors[kColorSetFloats], const float co
     const std::string vertex = LoadShaderSource(kProgramName, "vert");
     const std::string fragment = LoadShaderSource(kProgramName, "frag");
     shadows_ = usesShadows(renderQuality);
+    if (enableQuakeDisruptor)
+        partGrowth_ += kQuakeReach;
     const std::string defines =
         preprocessorDefines(enableTexturing, enableSpecular, enableQuakeDisruptor) + qualityDefines(renderQuality);
     program_object_ = LoadShaders(vertex.c_str(), fragment.c_str(), defines.c_str(), kProgramName);
+    programs_[0] = program_object_;
+    if (shadesByPart())
+        for (int variant = 1; variant < kProgramVariants; ++variant)
+            programs_[variant] = LoadShaders(vertex.c_str(), fragment.c_str(),
+                                             (defines + variantDefines(variant)).c_str(), kProgramName);
     setUniformsOnce();
 }
 
@@ -105,7 +113,8 @@ GoochShader::GoochShader(FixedPipeline) : fixedPipeline_(true) {}
 
 GoochShader::~GoochShader()
 {
-    deleteGLProgram(program_object_);
+    for (const GLuint program : programs_)
+        deleteGLProgram(program);
 }
 
 std::string GoochShader::preprocessorDefines(bool enableTexturing, bool enableSpecular, bool enableQuakeDisruptor)
@@ -130,14 +139,41 @@ std::string GoochShader::qualityDefines(RenderQuality quality)
     return defines;
 }
 
+std::string GoochShader::variantDefines(int skippedMaps)
+{
+    std::string defines;
+    for (int map = 0; map < kSkippableMaps; ++map)
+        if (skippedMaps & (1 << map))
+            defines += "#define SKIP_SHADOW_MAP" + std::to_string(map) + "\n";
+    return defines;
+}
+
 GLint GoochShader::uniform(const char* name) const
 {
-    return glGetUniformLocation(program_object_, name);
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    return glGetUniformLocation(GLuint(program), name);
+}
+
+template <typename Set>
+void GoochShader::setInEveryProgram(Set set) const
+{
+    for (int variant = kProgramVariants - 1; variant >= 0; --variant) {
+        if (programs_[variant] == 0)
+            continue;
+        glUseProgram(programs_[variant]);
+        set();
+    }
 }
 
 void GoochShader::setUniformsOnce() const
 {
-    glUseProgram(program_object_);
+    setInEveryProgram([this] { setProgramUniformsOnce(); });
+    glUseProgram(0);
+}
+
+void GoochShader::setProgramUniformsOnce() const
+{
     glUniform1i(uniform("texUnit0"), kMeshTextureUnit);
     glUniform1iv(uniform("shadowMap"), kShadowMaps, kShadowMapUnits);
     uploadTones();
@@ -147,7 +183,6 @@ void GoochShader::setUniformsOnce() const
     const Light* light = sceneLight();
     const Vector3D lightPosition = light ? light->position() : kFallbackLightPosition;
     glUniform3f(uniform("LightPosition"), lightPosition.x, lightPosition.y, lightPosition.z);
-    glUseProgram(0);
 }
 
 void GoochShader::uploadTones() const
@@ -176,7 +211,7 @@ bool GoochShader::advanceColorCycle()
     return true;
 }
 
-void GoochShader::bindShadowMaps() const
+void GoochShader::bindShadowMaps()
 {
     const std::vector<const ShadowCasterRecord*> records = shadowRecords();
     float inverseView[kMatrixFloats];
@@ -191,9 +226,10 @@ void GoochShader::bindShadowMaps() const
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         // Eye space back to world space, then into the map.
         glmMultMatrix4f(shadowMatrices + i * kMatrixFloats, records[i]->matrix.get(), inverseView);
+        std::copy(shadowMatrices + i * kMatrixFloats, shadowMatrices + (i + 1) * kMatrixFloats, eyeToMap_[i]);
     }
     glActiveTexture(GL_TEXTURE0);
-    glUniformMatrix4fv(uniform("sm"), kShadowMaps, GL_FALSE, shadowMatrices);
+    setInEveryProgram([&] { glUniformMatrix4fv(uniform("sm"), kShadowMaps, GL_FALSE, shadowMatrices); });
 }
 
 // Without the maps the program cannot find the light from them: it gets the
@@ -213,22 +249,52 @@ void GoochShader::render()
     if (!fixedPipeline_) {
         glUseProgram(program_object_);
         if (advanceColorCycle())
-            uploadTones();
+            setInEveryProgram([this] { uploadTones(); });
         glEnable(GL_TEXTURE_2D);
         if (shadows_)
             bindShadowMaps();
         else
             uploadEyeLight();
-        glUniform4fv(uniform("qdPosition"), 1, qdPosition);
-        glUniform1i(uniform("qdEnabled"), int32_t(qdEnabled));
+        setInEveryProgram([this] {
+            glUniform4fv(uniform("qdPosition"), 1, qdPosition);
+            glUniform1i(uniform("qdEnabled"), int32_t(qdEnabled));
+        });
     }
+    if (shadesByPart())
+        nodeShading = this;
     renderChildren();
+    nodeShading = nullptr;
     if (!fixedPipeline_) {
         glDisable(GL_TEXTURE_2D);
         glUseProgram(0);
     }
+    if (flushesMidFrame(renderQuality))
+        glFlush();
     if (usesOutlines(renderQuality))
         renderOutlines();
+}
+
+void GoochShader::beforePart(const float modelview[16], const float boxMin[3], const float boxMax[3])
+{
+    int variant = 0;
+    for (int map = 0; map < kSkippableMaps; ++map) {
+        float objectToMap[kMatrixFloats];
+        glmMultMatrix4f(objectToMap, eyeToMap_[map], modelview);
+        if (ShadowMapReach::boxOutside(objectToMap, boxMin, boxMax, partGrowth_))
+            variant |= 1 << map;
+    }
+    if (variant == currentVariant_)
+        return;
+    currentVariant_ = variant;
+    glUseProgram(programs_[variant]);
+}
+
+void GoochShader::afterParts()
+{
+    if (currentVariant_ == 0)
+        return;
+    currentVariant_ = 0;
+    glUseProgram(program_object_);
 }
 
 void GoochShader::renderChildren()

@@ -1,6 +1,7 @@
 #include "engine/Octree.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/NodeShading.h"
 #include "engine/RenderStatistics.h"
 #include "engine/ResourceLoaders.h"
 #include "math/Intersection.h"
@@ -9,6 +10,8 @@
 #include "platform/Preferences.h"
 #include "platform/ResourceDirectory.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -28,6 +31,8 @@ constexpr GLsizei kTexCoordOffsetBytes = 6 * sizeof(float);
 constexpr float kNormalLineDivisor = 0.2f;
 constexpr GLbyte kNodeBoxColor[3] = {100, 0, 0};
 constexpr GLbyte kNormalColor[3] = {100, 100, 100};
+// A node's face bounds: minimum x, y, z, then maximum x, y, z.
+constexpr std::size_t kBoundsFloats = 6;
 
 // Working state of the culling in progress, shared by all meshes: the planes
 // in the current mesh's frame and the count of nodes appended so far.
@@ -202,10 +207,16 @@ void Octree::drawWithArrays()
     if (globalPrefs.disableVFC) {
         glDrawElements(GL_TRIANGLES, GLsizei(octree().faceCount() * 3), GL_UNSIGNED_INT, indexBase);
         renderStatistics.countDraw(renderpass, octree().faceCount());
-    } else {
-        if (renderpass != kOutlinePass)
-            cullAgainstCurrentFrustum();
+    } else if (renderpass == kOutlinePass) {
         drawVisibleNodes(indexBase);
+    } else {
+        float modelview[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        cullWithMatrices(modelview, renderpass == kShadowMapPass ? lightProjectionMatrix : projectionMatrix);
+        if (renderpass == kNormalPass && nodeShading != nullptr)
+            drawVisibleNodesShadedByPart(indexBase, modelview);
+        else
+            drawVisibleNodes(indexBase);
     }
 
     if (useBuffers) {
@@ -244,21 +255,55 @@ void Octree::setArrayPointers(bool useBuffers) const
     glVertexPointer(3, GL_FLOAT, stride, base + kPositionOffsetBytes);
 }
 
-void Octree::drawVisibleNodes(const uint8_t* indexBase)
+void Octree::drawVisibleNodes(const uint8_t* indexBase) const
 {
-    for (uint16_t entry = 0; entry < visibleNodeStackTop_; ++entry) {
-        const octree_node& n = octree().node(visibleNodeStack_[entry]);
-        glDrawElements(GL_TRIANGLES, GLsizei(n.faceCount * 3), GL_UNSIGNED_INT,
-                       indexBase + std::size_t(n.firstFace) * kOctreeFaceBytes);
-        renderStatistics.countDraw(renderpass, n.faceCount);
-    }
+    for (uint16_t entry = 0; entry < visibleNodeStackTop_; ++entry)
+        drawNode(indexBase, visibleNodeStack_[entry]);
 }
 
-void Octree::cullAgainstCurrentFrustum()
+void Octree::drawNode(const uint8_t* indexBase, uint16_t nodeNum) const
 {
-    float modelview[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    cullWithMatrices(modelview, renderpass == kShadowMapPass ? lightProjectionMatrix : projectionMatrix);
+    const octree_node& n = octree().node(nodeNum);
+    glDrawElements(GL_TRIANGLES, GLsizei(n.faceCount * 3), GL_UNSIGNED_INT,
+                   indexBase + std::size_t(n.firstFace) * kOctreeFaceBytes);
+    renderStatistics.countDraw(renderpass, n.faceCount);
+}
+
+void Octree::drawVisibleNodesShadedByPart(const uint8_t* indexBase, const float* modelview)
+{
+    const std::vector<float>& bounds = nodeFaceBounds();
+    for (uint16_t entry = 0; entry < visibleNodeStackTop_; ++entry) {
+        const float* box = &bounds[visibleNodeStack_[entry] * kBoundsFloats];
+        nodeShading->beforePart(modelview, box, box + 3);
+        drawNode(indexBase, visibleNodeStack_[entry]);
+    }
+    nodeShading->afterParts();
+}
+
+// The bounds of the faces themselves, whatever box the file gives a node:
+// a program chosen by them must see every vertex the node draws.
+const std::vector<float>& Octree::nodeFaceBounds() const
+{
+    std::vector<float>& bounds = resources_->nodeFaceBounds;
+    if (!bounds.empty())
+        return bounds;
+    const OctreeBlock& mesh = octree();
+    bounds.assign(std::size_t(mesh.nodeCount()) * kBoundsFloats, 0.0f);
+    for (uint32_t nodeNum = 0; nodeNum < mesh.nodeCount(); ++nodeNum) {
+        const octree_node& n = mesh.node(nodeNum);
+        float* box = &bounds[nodeNum * kBoundsFloats];
+        std::fill(box, box + 3, std::numeric_limits<float>::max());
+        std::fill(box + 3, box + kBoundsFloats, std::numeric_limits<float>::lowest());
+        const uint32_t* indices = mesh.indices() + std::size_t(n.firstFace) * 3;
+        for (std::size_t i = 0; i < std::size_t(n.faceCount) * 3; ++i) {
+            const float* v = mesh.vertex(indices[i]);
+            for (int axis = 0; axis < 3; ++axis) {
+                box[axis] = std::min(box[axis], v[axis]);
+                box[3 + axis] = std::max(box[3 + axis], v[axis]);
+            }
+        }
+    }
+    return bounds;
 }
 
 void Octree::cullWithMatrices(const float* modelview, const float* projection)

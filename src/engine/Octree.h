@@ -98,6 +98,8 @@ private:
         GLuint vertexVBOName = 0;
         GLuint indexVBOName = 0;
         GLuint texName = 0;
+        // Per node, the bounds of its faces (see nodeFaceBounds); empty until needed.
+        std::vector<float> nodeFaceBounds;
     };
 
     void initWithOctreeNamed(const std::string& name);
@@ -107,8 +109,10 @@ private:
     void drawWithDisplayList();
     void drawWithArrays();
     void setArrayPointers(bool useBuffers) const;
-    void drawVisibleNodes(const uint8_t* indexBase);
-    void cullAgainstCurrentFrustum();
+    void drawVisibleNodes(const uint8_t* indexBase) const;
+    void drawVisibleNodesShadedByPart(const uint8_t* indexBase, const float* modelview);
+    void drawNode(const uint8_t* indexBase, uint16_t nodeNum) const;
+    const std::vector<float>& nodeFaceBounds() const;
     void drawOverlays() const;
     void drawNodeBoxes() const;
     void drawNormals() const;

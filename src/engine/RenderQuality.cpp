@@ -59,3 +59,13 @@ bool usesOutlines(RenderQuality quality)
 {
     return quality != RenderQuality::kLow;
 }
+
+bool flushesMidFrame(RenderQuality quality)
+{
+    return quality == RenderQuality::kMedium;
+}
+
+bool keepsOldColoursUnderTheBackground(RenderQuality quality)
+{
+    return usesMultisampling(quality);
+}

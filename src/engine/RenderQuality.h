@@ -31,3 +31,15 @@ bool usesPixelTones(RenderQuality quality);
 // The black outlines: their second pass over the meshes' geometry is a
 // software renderer's costliest work once the pixels are cheap.
 bool usesOutlines(RenderQuality quality);
+// Each Gooch node's shaded meshes are flushed before its outlines are set
+// up, so that a software renderer's threads fill their pixels while its one
+// binning thread transforms the outlines' geometry: no pixel changes. Worth
+// it at medium only (see bench/README.md): high has no time to spare on the
+// binning thread, and low no outlines to overlap.
+bool flushesMidFrame(RenderQuality quality);
+// The colour clear may be left out under a background that covers every
+// pixel: only where nothing is blended before the background is drawn. The
+// smoothed outlines without multisampling blend their edges with what lies
+// beneath, the cleared black where they stand out against the sky, so only
+// the multisampled picture (opaque outlines) may keep the old colours.
+bool keepsOldColoursUnderTheBackground(RenderQuality quality);

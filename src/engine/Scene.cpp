@@ -2,6 +2,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/GLErrors.h"
+#include "engine/RenderQuality.h"
 #include "platform/GLEntryPoints.h"
 
 #include <cstdlib>
@@ -58,9 +59,16 @@ void Scene::update()
         object->update();
 }
 
+GLbitfield Scene::clearBits() const
+{
+    if (backgroundCovered_ && keepsOldColoursUnderTheBackground(renderQuality))
+        return GL_DEPTH_BUFFER_BIT;
+    return GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+}
+
 void Scene::render()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(clearBits());
     glLoadIdentity();
     camera_->applyCameraTransformation();
     if (simulator_)

@@ -19,8 +19,13 @@ public:
 
     // One update tick: frame, simulator, camera, lights, objects in order.
     void update();
-    // One frame: clear, view transform, simulator, lights, objects in order.
+    // One frame: clear (see clearBits), view transform, simulator, lights,
+    // objects in order.
     void render();
+    // What the frame's clear clears: depth, and colour unless the background
+    // is covered and the preset draws nothing that blends with what is
+    // beneath it before the background is drawn.
+    GLbitfield clearBits() const;
     // Tells the camera and every top-level object the window size.
     void reshape(const ReshapeSize& size);
 
@@ -32,6 +37,11 @@ public:
     // The top-level nodes, in update and drawing order.
     const std::vector<SceneNode*>& objects() const { return objects_; }
     void setObjects(const std::vector<SceneNode*>& objects) { objects_ = objects; }
+    // Some object draws over every pixel the others leave (a sky all round
+    // the eye): a frame whose picture drawn over the old one changes no
+    // pixel then needs no colour clear.
+    bool backgroundCovered() const { return backgroundCovered_; }
+    void setBackgroundCovered(bool covered) { backgroundCovered_ = covered; }
     // The race logic; may be null. The scene owns it.
     Simulator* simulator() const { return simulator_.get(); }
     void setSimulator(std::unique_ptr<Simulator> simulator) { simulator_ = std::move(simulator); }
@@ -43,6 +53,7 @@ private:
     std::vector<Light*> lights_;
     std::vector<SceneNode*> objects_;
     std::unique_ptr<Simulator> simulator_;
+    bool backgroundCovered_ = false;
 };
 
 // The scene singleton; null until the first sharedScene().

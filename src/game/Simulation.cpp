@@ -228,6 +228,7 @@ Simulation::~Simulation()
     for (SceneNode* node : sceneObjects_)
         objects.erase(std::remove(objects.begin(), objects.end(), node), objects.end());
     scene->setObjects(objects);
+    scene->setBackgroundCovered(false);
 
     std::vector<Light*> lights = scene->lights();
     lights.erase(std::remove(lights.begin(), lights.end(), sun_.get()), lights.end());
@@ -735,6 +736,11 @@ void Simulation::appendSceneObjects()
     std::vector<SceneNode*> objects = scene->objects();
     objects.insert(objects.end(), sceneObjects_.begin(), sceneObjects_.end());
     scene->setObjects(objects);
+    // The sky, drawn after the world, fills every pixel the world leaves:
+    // its cube is centred on the eye, and the camera's far plane cuts none
+    // of it that the chase camera looks at (no clear colour showed in three
+    // whole races drawn with a magenta one).
+    scene->setBackgroundCovered(true);
 }
 
 void Simulation::createSun()

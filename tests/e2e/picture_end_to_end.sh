@@ -3,11 +3,15 @@
 # references in tests/e2e/pictures, which the drawing before any speed-up
 # made, pixel for pixel; every preset draws a race without a GL error and
 # echoes itself in the report; on a software renderer with no preset chosen
-# the front end gives its advice once, the bare race none.
+# the front end gives its advice once, the bare race none. "high" and
+# "medium" also draw every track as the references in tests/e2e/pictures/moments
+# at an early and a late tick: the savings that skip work no pixel shows
+# (shadow lookups, flushes, threads) are held to those.
 #
-# Usage: picture_end_to_end.sh GAME [--write-references]
-# (--write-references renders the references with GAME instead of checking:
-# only ever with a build whose drawing is the reference.)
+# Usage: picture_end_to_end.sh GAME [--write-references | --write-moment-references]
+# (--write-references renders the references with GAME instead of checking,
+# --write-moment-references only those of the moments: only ever with a build
+# whose drawing is the reference.)
 set -uo pipefail
 game=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -43,6 +47,30 @@ else:
 PYTHON
 }
 
+# The moments: the race of above stopped at these ticks, at these presets,
+# and on each track at a tick of its autopilot's quake disruptor (the ripple
+# lifts the road's vertices out of their resting bounds).
+momentTicks=(300 1500)
+quakeTicks=(1150 680 1000)
+momentQualities=(high medium)
+moments=$references/moments
+momentRun() {  # momentRun QUALITY TRACK TICK PICTURE
+  run "moment-$1-$2-$3" "${race[@]}" -t$2 -s$2 --frames=$3 --quality=$1 --screenshot="$4"
+}
+
+if [[ ${2:-} == --write-moment-references ]]; then
+  mkdir -p "$moments"
+  for quality in "${momentQualities[@]}"; do
+    for track in 0 1 2; do
+      for tick in "${momentTicks[@]}" "${quakeTicks[track]}"; do
+        momentRun $quality $track $tick "$moments/$quality-track$track-tick$tick.png"
+      done
+    done
+  done
+  ls -l "$moments"
+  exit 0
+fi
+
 if [[ ${2:-} == --write-references ]]; then
   mkdir -p "$references"
   for track in 0 1 2; do
@@ -56,6 +84,18 @@ for track in 0 1 2; do
   run "track$track" "${race[@]}" -t$track -s$track --screenshot="$work/track$track.png"
   differing=$(differingPixels "$references/track$track.png" "$work/track$track.png")
   check "track $track at tick 400 is the reference picture (differing pixels: $differing)" test "$differing" = 0
+done
+
+for quality in "${momentQualities[@]}"; do
+  for track in 0 1 2; do
+    for tick in "${momentTicks[@]}" "${quakeTicks[track]}"; do
+      name=$quality-track$track-tick$tick.png
+      momentRun $quality $track $tick "$work/$name"
+      differing=$(differingPixels "$moments/$name" "$work/$name")
+      check "$quality draws track $track at tick $tick as its reference (differing pixels: $differing)" \
+        test "$differing" = 0
+    done
+  done
 done
 
 advice="draws with the processor"

@@ -3,6 +3,7 @@
 #include "engine/Camera.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Light.h"
+#include "engine/RenderQuality.h"
 #include "engine/Scene.h"
 #include "math/glm.h"
 #include "platform/GLEntryPoints.h"
@@ -99,6 +100,8 @@ protected:
         scene->setObjects({});
         scene->setLights({});
         scene->setSimulator(nullptr);
+        scene->setBackgroundCovered(false);
+        renderQuality = RenderQuality::kHigh;
         frame = 0;
     }
     std::vector<std::string> journal;
@@ -251,6 +254,36 @@ TEST_F(SceneGLTest, RenderReportsGLErrorsAndGoesOn)
     EXPECT_NE(printed.find("glError: invalid enumerant caught at "), std::string::npos) << printed;
     EXPECT_NE(printed.find("Scene.cpp:"), std::string::npos) << printed;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The old picture stays under a frame only where a background covers every
+// pixel and the preset blends nothing before it: the multisampled one.
+TEST_F(SceneGLTest, RenderClearsTheColourUnlessACoveringBackgroundMayKeepIt)
+{
+    struct Case {
+        bool covered;
+        RenderQuality quality;
+        bool oldColourKept;
+    };
+    const Case cases[] = {
+        {false, RenderQuality::kHigh, false},  {true, RenderQuality::kHigh, true},
+        {true, RenderQuality::kMedium, false}, {false, RenderQuality::kMedium, false},
+        {true, RenderQuality::kLow, false},
+    };
+    for (const Case& c : cases) {
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        scene->setBackgroundCovered(c.covered);
+        renderQuality = c.quality;
+        scene->render();
+        GLubyte pixel[3] = {};
+        glReadPixels(0, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], c.oldColourKept ? 255 : 0)
+            << renderQualityName(c.quality) << (c.covered ? ", covered" : ", not covered");
+        GLbitfield depthCleared = scene->clearBits() & GL_DEPTH_BUFFER_BIT;
+        EXPECT_NE(depthCleared, 0u) << "the depth is always cleared";
+    }
 }
 
 TEST_F(SceneGLTest, BaseStateAndEntryPointsAreSetUp)

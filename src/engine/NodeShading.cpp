@@ -1,0 +1,3 @@
+#include "engine/NodeShading.h"
+
+NodeShading* nodeShading = nullptr;
