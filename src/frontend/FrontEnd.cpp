@@ -492,6 +492,7 @@ void FrontEnd::startAttractRace()
 void FrontEnd::startPlayerRace()
 {
     facts_.results.reset();
+    settleDrivingAssist();
     buildRace(menu_.track(), menu_.ship(), playerAutopilot_, chosenSetup());
     if (const Simulation* race = currentRace())
         recording_ = std::make_unique<ReplayRecorder>(*race, playerAutopilot_);
@@ -509,6 +510,19 @@ RaceSetup FrontEnd::chosenSetup() const
     setup.laps = menu_.laps();
     setup.computerShips = menu_.computerShips();
     return setup;
+}
+
+// The default assist follows the records, and the first race makes some:
+// a newcomer's assist is kept from their first race on, as if chosen, so
+// that it does not switch itself off after one race.
+void FrontEnd::settleDrivingAssist()
+{
+    if (!settings_ || settings_->settings().drivingAssist)
+        return;
+    Settings settings = settings_->settings();
+    settings.drivingAssist = settings.drivingAssistFor(playerHasRecords());
+    settings_->change(settings);
+    settings_->save();
 }
 
 bool FrontEnd::playerHasRecords() const

@@ -127,6 +127,7 @@ private:
     void buildRace(int track, int model, bool driveByComputer, const RaceSetup& setup);
     RaceSetup chosenSetup() const;
     // The player has a record on some track already.
+    void settleDrivingAssist();
     bool playerHasRecords() const;
     void showTheDisplayOnlyWhileRacing();
     void makeTheDisplayReadable() const;

@@ -6,7 +6,6 @@
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponType.h"
-#include "input/Keyboard.h"
 #include "math/glm.h"
 
 #include <algorithm>
@@ -42,27 +41,17 @@ Vector3D flatUnit(Vector3D v)
 }  // namespace
 
 Autopilot::Autopilot(Playership& driven, const std::vector<Vector3D>& trackPath, const std::vector<Enemyship*>& field)
-    : ship_(driven), plan_(trackPath), enemies_(field), keyPressesSeen_(drivingKeyPresses())
+    : ship_(driven), plan_(trackPath), enemies_(field)
 {
-}
-
-Autopilot::~Autopilot()
-{
-    if (driving_)
-        releaseKeys();
 }
 
 void Autopilot::update()
 {
-    if (!driving_)
+    if (!keys_.startTick())
         return;
-    releaseKeys();
-    if (drivingKeyPresses() != keyPressesSeen_) {
-        driving_ = false;
-        return;
-    }
     watchEnemies();
-    holdKeys(decide());
+    const Keys keys = decide();
+    keys_.hold(keys.up, keys.left, keys.right, keys.space);
 }
 
 // The pace is what the last tick brought, laps included; a ship not seen in
@@ -316,27 +305,4 @@ bool Autopilot::onStraight() const
         point = (point + 1) % plan_.size();
     }
     return true;
-}
-
-void Autopilot::releaseKeys()
-{
-    for (const std::string& key : heldKeys_) {
-        const auto entry = std::find(pressedKeys.begin(), pressedKeys.end(), key);
-        if (entry != pressedKeys.end())
-            pressedKeys.erase(entry);
-    }
-    heldKeys_.clear();
-}
-
-void Autopilot::holdKeys(const Keys& keys)
-{
-    if (keys.up)
-        heldKeys_.push_back(kKeyTextUp);
-    if (keys.left)
-        heldKeys_.push_back(kKeyTextLeft);
-    if (keys.right)
-        heldKeys_.push_back(kKeyTextRight);
-    if (keys.space)
-        heldKeys_.push_back(kKeyTextSpace);
-    pressedKeys.insert(pressedKeys.end(), heldKeys_.begin(), heldKeys_.end());
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "game/HeldKeys.h"
 #include "game/PathPlan.h"
 #include "math/Vector3D.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 class Enemyship;
@@ -60,8 +60,6 @@ public:
     // Drives `driven` round the path of the track it races; `field` are the
     // computer ships it aims at. All three outlive the autopilot.
     Autopilot(Playership& driven, const std::vector<Vector3D>& trackPath, const std::vector<Enemyship*>& field);
-    // Takes its keys back out of pressedKeys while it still drives.
-    ~Autopilot();
     Autopilot(const Autopilot&) = delete;
     Autopilot& operator=(const Autopilot&) = delete;
 
@@ -70,7 +68,7 @@ public:
     // and replaces its keys in pressedKeys by this tick's decision.
     void update();
     // It still drives the ship.
-    bool driving() const { return driving_; }
+    bool driving() const { return keys_.driving(); }
     // The keys it would hold for the ship's present state; a computer ship
     // not yet seen over a tick counts as standing.
     Keys decide() const;
@@ -108,18 +106,15 @@ private:
     void watchEnemies();
     int shipsWithinPoints(int32_t nearest, int32_t farthest) const;
     bool onStraight() const;
-    void releaseKeys();
-    void holdKeys(const Keys& keys);
 
     Playership& ship_;
     PathPlan plan_;
     const std::vector<Enemyship*>& enemies_;
-    bool driving_ = true;
-    uint64_t keyPressesSeen_;
     // Per computer ship, by slot: its progress (laps × path points + index)
     // at the last tick, and the path indices it came in that tick; NaN
     // until it has been seen.
     std::vector<float> lastProgress_;
     std::vector<float> pace_;
-    std::vector<std::string> heldKeys_;  // the entries it put into pressedKeys
+    // The keys it holds; they go back out of pressedKeys with it.
+    HeldKeys keys_;
 };

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "game/Autopilot.h"
+#include "game/HeldKeys.h"
 #include "game/NoviceHands.h"
 #include "math/Vector3D.h"
 
-#include <cstdint>
-#include <string>
 #include <vector>
 
 class Enemyship;
@@ -21,8 +20,6 @@ public:
     // Drives `driven` round the path of the track it races; `field` are the
     // computer ships. All three outlive the driver.
     NoviceDriver(Playership& driven, const std::vector<Vector3D>& trackPath, const std::vector<Enemyship*>& field);
-    // Takes its keys back out of pressedKeys while it still drives.
-    ~NoviceDriver();
     NoviceDriver(const NoviceDriver&) = delete;
     NoviceDriver& operator=(const NoviceDriver&) = delete;
 
@@ -31,16 +28,12 @@ public:
     // pressedKeys by what its hands make of the autopilot's decision.
     void update();
     // It still drives the ship.
-    bool driving() const { return driving_; }
+    bool driving() const { return keys_.driving(); }
 
 private:
-    void releaseKeys();
-    void holdKeys(const Autopilot::Keys& keys);
-
     // Decides only: its update, which would press keys, is never called.
     Autopilot autopilot_;
     NoviceHands hands_;
-    bool driving_ = true;
-    uint64_t keyPressesSeen_;
-    std::vector<std::string> heldKeys_;  // the entries it put into pressedKeys
+    // The keys it holds; they go back out of pressedKeys with it.
+    HeldKeys keys_;
 };

@@ -13,6 +13,7 @@ namespace {
 constexpr float kEasyPace = 0.9f;
 constexpr float kNormalPace = 1.0f;
 constexpr float kHardPace = 1.015f;
+constexpr float kUnarmedHardPace = 1.01f;
 
 constexpr std::array<const char*, 3> kDifficultyWords = {"easy", "normal", "hard"};
 constexpr std::array<const char*, 3> kDifficultyTitles = {"Easy", "Normal", "Hard"};
@@ -42,7 +43,7 @@ float RaceSetup::paceFactor() const
     case Difficulty::kEasy:
         return kEasyPace;
     case Difficulty::kHard:
-        return kHardPace;
+        return unarmedHard ? kUnarmedHardPace : kHardPace;
     case Difficulty::kNormal:
         break;
     }
@@ -88,7 +89,7 @@ const char* RaceSetup::assistTitle(DrivingAssist assist)
 bool operator==(const RaceSetup& a, const RaceSetup& b)
 {
     return a.difficulty == b.difficulty && a.laps == b.laps && a.computerShips == b.computerShips &&
-           a.assist == b.assist;
+           a.assist == b.assist && a.unarmedHard == b.unarmedHard;
 }
 
 bool operator!=(const RaceSetup& a, const RaceSetup& b)

@@ -25,6 +25,9 @@ struct RaceSetup {
     int32_t laps = kStandardLaps;                    // kFewestLaps..kMostLaps
     int32_t computerShips = kStandardComputerShips;  // 0..kMostComputerShips
     DrivingAssist assist = DrivingAssist::kOff;
+    // Hard as the game first raced it, 1 % faster and without the field's
+    // power-ups: how a replay from before the field was armed re-runs its race.
+    bool unarmedHard = false;
 
     // Laps and field of the standard race, whose times count for the records.
     bool isStandard() const { return laps == kStandardLaps && computerShips == kStandardComputerShips; }
@@ -40,6 +43,8 @@ struct RaceSetup {
 
     // The computer ships' pace as a share of the standard field's: 1 on Normal.
     float paceFactor() const;
+    // The computer ships take and fire power-ups: Hard's armed field.
+    bool fieldIsArmed() const { return difficulty == Difficulty::kHard && !unarmedHard; }
 
     // "easy", "normal" or "hard", as settings.json and the records say it.
     static const char* difficultyWord(Difficulty difficulty);

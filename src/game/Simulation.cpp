@@ -654,7 +654,7 @@ void Simulation::createBonusBoxes()
 // exactly as without them.
 void Simulation::createFieldArsenal()
 {
-    if (raceSetup.difficulty == Difficulty::kHard)
+    if (raceSetup.fieldIsArmed())
         arsenal_ = std::make_unique<FieldArsenal>(*weapon_);
 }
 

@@ -34,11 +34,22 @@ std::optional<int32_t> KeyBindings::boundKey(Action action) const
     return bound_[indexOf(action)];
 }
 
+// The brake came after players had bound the other actions to any key that
+// did not drive, the down arrow and keypad 2 included: a default brake key
+// bound to another action stays that action's, and the brake keeps the rest.
 std::vector<int32_t> KeyBindings::keysFor(Action action) const
 {
     if (const auto key = bound_[indexOf(action)])
         return {*key};
-    return defaultKeys()[indexOf(action)];
+    std::vector<int32_t> keys = defaultKeys()[indexOf(action)];
+    if (action == Action::kBrake)
+        keys.erase(std::remove_if(keys.begin(), keys.end(), [this](int32_t key) { return isBound(key); }), keys.end());
+    return keys;
+}
+
+bool KeyBindings::isBound(int32_t key) const
+{
+    return std::find(bound_.begin(), bound_.end(), std::optional<int32_t>(key)) != bound_.end();
 }
 
 int32_t KeyBindings::drivingCode(int32_t key) const

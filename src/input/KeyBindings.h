@@ -27,7 +27,8 @@ public:
     void bind(Action action, int32_t key);
     // The one key the action was bound to, or nothing while it keeps its defaults.
     std::optional<int32_t> boundKey(Action action) const;
-    // The keys that do `action` now.
+    // The keys that do `action` now: the bound one, else its defaults (the
+    // brake's without those another action is bound to).
     std::vector<int32_t> keysFor(Action action) const;
     // The code a key stores in pressedKeys (kKeyCodeUp...), or 0 for a key
     // that does not drive.
@@ -40,5 +41,7 @@ public:
     static const char* nameOf(Action action);
 
 private:
+    bool isBound(int32_t key) const;
+
     std::array<std::optional<int32_t>, kActions.size()> bound_{};
 };

@@ -26,8 +26,8 @@ struct Settings {
     Gamepad::Buttons gamepad;              // the gamepad's buttons
     std::optional<bool> ghost;             // else on: the best race's ghost drives along
     std::optional<Difficulty> difficulty;  // "easy", "normal" or "hard"; else Normal, the standard field
-    // "off", "brake" or "brake_and_steering" once the player chose one; set
-    // only by that choice, so that the default below no longer applies.
+    // "off", "brake" or "brake_and_steering" once the player chose one, or
+    // once their first race settled the default below, which then no longer applies.
     std::optional<DrivingAssist> drivingAssist;
 
     // The assist the player's races get: the one chosen, else brake and

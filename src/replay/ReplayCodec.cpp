@@ -48,10 +48,17 @@ uint64_t needNumber(ByteReader& in, const char* where)
     return need(value, where);
 }
 
+// A race on the unarmed Hard is kept in the version that says so; it had no brake.
+uint32_t formatVersionOf(const Replay& replay)
+{
+    return replay.setup.difficulty == Difficulty::kHard && replay.setup.unarmedHard ? ReplayCodec::kSetupFormatVersion
+                                                                                     : ReplayCodec::kFormatVersion;
+}
+
 void writeHeader(ByteWriter& out, const Replay& replay)
 {
     const std::string version = replay.gameVersion.substr(0, ReplayCodec::kLongestVersion);
-    out.raw(std::string(ReplayCodec::kMagic, ReplayCodec::kMagicBytes)).u16(ReplayCodec::kFormatVersion);
+    out.raw(std::string(ReplayCodec::kMagic, ReplayCodec::kMagicBytes)).u16(formatVersionOf(replay));
     out.u8(uint32_t(version.size())).raw(version);
     out.u8(uint32_t(replay.track)).u8(uint32_t(replay.ship)).u32(replay.seed);
     out.u8(replay.autopilot ? kAutopilotFlag : 0u);
@@ -139,6 +146,8 @@ uint32_t readHeader(ByteReader& in, Replay& replay)
     replay.autopilot = (flags & kAutopilotFlag) != 0;
     if (version >= ReplayCodec::kSetupFormatVersion)
         readSetup(in, replay.setup);
+    // Hard's field was armed, and made faster, with the brake's format.
+    replay.setup.unarmedHard = replay.setup.difficulty == Difficulty::kHard && version < ReplayCodec::kBrakeFormatVersion;
     return version;
 }
 
@@ -228,7 +237,8 @@ std::string ReplayCodec::encode(const Replay& replay)
     ByteWriter out;
     writeHeader(out, replay);
     writeRuns(out, replay.inputs);
-    writeRuns(out, brakesOf(replay));
+    if (formatVersionOf(replay) >= kBrakeFormatVersion)
+        writeRuns(out, brakesOf(replay));
     writeOutcome(out, replay);
     writePoses(out, replay);
     return out.bytes();

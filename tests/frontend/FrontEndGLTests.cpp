@@ -330,6 +330,9 @@ TEST_F(FrontEndGLTest, ThePlayersRaceTakesTheAssistTheOptionsShow)
         ASSERT_EQ(frontEnd.menu().screen(), FrontEndMenu::Screen::kRacing);
         EXPECT_EQ(raceSetup.assist, c.assist);
         EXPECT_TRUE(raceSetup.isStandard()) << "an assisted race is still the standard race";
+        // Kept from the first race on, so the records it sets do not switch it off.
+        const std::string kept = std::string("\"driving_assist\": \"") + RaceSetup::assistWord(c.assist) + "\"";
+        EXPECT_NE(directory_.read("settings.json").find(kept), std::string::npos) << directory_.read("settings.json");
     }
 }
 

@@ -213,7 +213,7 @@ TEST_P(FieldWeaponsGLTest, OnlyHardsFieldTakesAndFiresPowerups)
     simulation_->reportResults(results);
     const std::string report = results.text();
     const FieldArsenal* arsenal = simulation_->fieldArsenal();
-    if (raceSetup.difficulty != Difficulty::kHard) {
+    if (!raceSetup.fieldIsArmed()) {
         EXPECT_EQ(arsenal, nullptr);
         EXPECT_EQ(report.find("field_weapons"), std::string::npos) << report;
         EXPECT_EQ(boxesGone(), raceTally.powerupsTaken);
@@ -241,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupCase{"NormalWindmillRun", 1, {Difficulty::kNormal, 3, 8, DrivingAssist::kOff}},
                       SetupCase{"HardHairpinHill", 0, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
                       SetupCase{"HardWindmillRun", 1, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
-                      SetupCase{"HardSerpentValley", 2, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}}),
+                      SetupCase{"HardSerpentValley", 2, {Difficulty::kHard, 3, 8, DrivingAssist::kOff}},
+                      SetupCase{"UnarmedHardSerpentValley", 2, {Difficulty::kHard, 3, 8, DrivingAssist::kOff, true}}),
     caseName);
 
 // A player left standing on the grid is caught up by the whole field, lap

@@ -64,6 +64,16 @@ TEST(RaceSetupTest, EasyIsSlowerAndHardFasterThanNormal)
     hard.difficulty = Difficulty::kHard;
     EXPECT_LT(easy.paceFactor(), 1.0f);
     EXPECT_GT(hard.paceFactor(), 1.0f);
+    EXPECT_TRUE(hard.fieldIsArmed());
+    EXPECT_FALSE(easy.fieldIsArmed());
+
+    // The Hard that replays from before the armed field re-run.
+    RaceSetup unarmed = hard;
+    unarmed.unarmedHard = true;
+    EXPECT_FALSE(unarmed.fieldIsArmed());
+    EXPECT_EQ(unarmed.paceFactor(), 1.01f);
+    EXPECT_GT(hard.paceFactor(), unarmed.paceFactor());
+    EXPECT_NE(unarmed, hard) << "not the same race";
 }
 
 TEST(RaceSetupTest, DifficultiesAreNamedByOneWordEachWay)

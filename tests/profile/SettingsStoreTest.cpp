@@ -272,3 +272,32 @@ TEST(SettingsStoreTest, TheBrakeKeyAndButtonAreReadAndAnOlderFilesButtonsKeepThe
     EXPECT_EQ(SettingsStore::problemIn(Json::parse(R"({"keys": {"brake": "up"}})")),
               "keys: \"up\" would do two things");
 }
+
+// Before the brake, keypad 2 and the down arrow drove nothing, so a player
+// may have bound any action to them: such a file is still the player's, the
+// key does what they chose and the brake keeps its other default.
+TEST(SettingsStoreTest, AFileThatBoundAnotherActionToABrakeKeyKeepsItAndTheBrakeTheOtherKey)
+{
+    const TempDirectory directory;
+    struct Case {
+        const char* file;
+        Action action;
+        int32_t key;
+        std::vector<int32_t> brakeKeys;
+    };
+    const Case cases[] = {
+        {R"({"keys": {"fire": "[2]"}, "effects_volume": 3})", Action::kFire, SDLK_KP2, {SDLK_DOWN}},
+        {R"({"keys": {"throttle": "down"}, "effects_volume": 3})", Action::kThrottle, SDLK_DOWN, {SDLK_KP2}},
+        {R"({"keys": {"left": "down", "right": "[2]"}, "effects_volume": 3})", Action::kLeft, SDLK_DOWN, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(SettingsStore::problemIn(Json::parse(c.file)), std::nullopt);
+        directory.write("settings.json", c.file);
+        const Settings read = SettingsStore(directory.file("settings.json")).settings();
+        EXPECT_EQ(read.effectsVolume, 3) << "the file was set aside";
+        EXPECT_EQ(read.keys.keysFor(c.action), std::vector<int32_t>{c.key});
+        EXPECT_EQ(read.keys.drivingCode(c.key), KeyBindings::codeFor(c.action));
+        EXPECT_EQ(read.keys.keysFor(Action::kBrake), c.brakeKeys);
+    }
+}

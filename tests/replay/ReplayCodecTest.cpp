@@ -227,16 +227,41 @@ TEST(ReplayCodecTest, AVersionOneFileIsTheStandardRaceAndAVersionTwoFileCarriesI
     ASSERT_TRUE(old.has_value()) << problem;
     EXPECT_EQ(old->setup, RaceSetup{});
 
-    Layout layout;
-    layout.version = 2;
-    const auto current = ReplayCodec::decode(bytesOf(layout), problem);
-    ASSERT_TRUE(current.has_value()) << problem;
-    EXPECT_EQ(current->setup, (RaceSetup{Difficulty::kHard, 5, 3, DrivingAssist::kBrake}));
-    EXPECT_EQ(current->brakes, std::vector<uint8_t>(12, 0)) << "no brake before version 3";
-    // Written again as the current version: the same race, with a brake that was never held.
-    layout.version = 3;
-    layout.brakeRuns = {{0, 12}};
-    EXPECT_EQ(ReplayCodec::encode(*current), bytesOf(layout)) << "written as read, with the brake's runs";
+    // Hard was raced unarmed and 1 % faster before the brake's format: a
+    // version 2 Hard race re-runs so, and is written back as version 2;
+    // any other version 2 race is written again as the current version.
+    struct Case {
+        Difficulty difficulty;
+        bool unarmedHard;
+        uint32_t writtenVersion;
+    };
+    const Case cases[] = {
+        {Difficulty::kEasy, false, 3},
+        {Difficulty::kNormal, false, 3},
+        {Difficulty::kHard, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(RaceSetup::difficultyWord(c.difficulty));
+        Layout layout;
+        layout.version = 2;
+        layout.setup[0] = uint32_t(c.difficulty);
+        const auto current = ReplayCodec::decode(bytesOf(layout), problem);
+        ASSERT_TRUE(current.has_value()) << problem;
+        EXPECT_EQ(current->setup, (RaceSetup{c.difficulty, 5, 3, DrivingAssist::kBrake, c.unarmedHard}));
+        EXPECT_EQ(current->brakes, std::vector<uint8_t>(12, 0)) << "no brake before version 3";
+        layout.version = c.writtenVersion;
+        layout.brakeRuns = {{0, 12}};  // a brake that was never held, where the version has one
+        EXPECT_EQ(ReplayCodec::encode(*current), bytesOf(layout));
+        const auto again = ReplayCodec::decode(ReplayCodec::encode(*current), problem);
+        ASSERT_TRUE(again.has_value()) << problem;
+        EXPECT_EQ(again->setup, current->setup) << "read back as the same race";
+    }
+
+    Layout armed;
+    armed.version = 3;
+    const auto hard = ReplayCodec::decode(bytesOf(armed), problem);
+    ASSERT_TRUE(hard.has_value()) << problem;
+    EXPECT_FALSE(hard->setup.unarmedHard) << "version 3 races Hard's armed field";
 }
 
 TEST(ReplayCodecTest, AVersionThreeFileCarriesTheBrakeTickByTick)
