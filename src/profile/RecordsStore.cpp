@@ -46,6 +46,22 @@ bool isPositiveSeconds(const Json& value)
     return value.is_number() && std::isfinite(value.get<double>()) && value.get<double>() > 0.0;
 }
 
+// A list naming some of the bests, each once.
+bool isListOfBests(const Json& marked)
+{
+    if (!marked.is_array() || marked.empty())
+        return false;
+    std::set<std::string> seen;
+    for (const Json& best : marked) {
+        if (!best.is_string())
+            return false;
+        const std::string name = best.get<std::string>();
+        if ((name != kBestLap && name != kBestRace && name != kBestPlacing) || !seen.insert(name).second)
+            return false;
+    }
+    return true;
+}
+
 Problem entryProblem(const Json& entry, const std::string& where)
 {
     if (!entry.is_object())
@@ -67,8 +83,8 @@ Problem entryProblem(const Json& entry, const std::string& where)
         return where + " has a race count that is not a whole number from 1";
     if (!entry[kDate].is_string())
         return where + " has a date that is not text";
-    if (entry.contains(kAssisted) && !entry[kAssisted].is_boolean())
-        return where + " has an assisted mark that is not true or false";
+    if (entry.contains(kAssisted) && !isListOfBests(entry[kAssisted]))
+        return where + " has an assisted mark that is not a list of its bests";
     return std::nullopt;
 }
 
@@ -78,7 +94,7 @@ TrackRecord recordOf(const Json& entry, const char* difficulty)
                        entry[kBestLap].get<double>(),      entry[kBestRace].get<double>(),
                        entry[kBestPlacing].get<int32_t>(), entry[kRaces].get<int64_t>(),
                        entry[kDate].get<std::string>(),    difficulty,
-                       entry.value(kAssisted, false)};
+                       entry.contains(kAssisted)};
 }
 
 // The list of `difficulty`'s records; Normal's for a word it does not know.
@@ -122,14 +138,29 @@ bool improve(Json& entry, const char* key, Value value)
     return true;
 }
 
-// The date and the assist go with the race that improved a best last.
-void markTheBest(Json& entry, const FinishedRace& race, const std::string& date)
+// Each best keeps whether the race that set it had a driving assist; the
+// record is marked while any of them did.
+void markAssisted(Json& entry, const char* best, bool assisted)
 {
-    entry[kDate] = date;
-    if (race.assisted)
-        entry[kAssisted] = true;
-    else
+    Json marked = entry.value(kAssisted, Json::array());
+    marked.erase(std::remove(marked.begin(), marked.end(), Json(best)), marked.end());
+    if (assisted)
+        marked.push_back(best);
+    if (marked.empty())
         entry.erase(kAssisted);
+    else
+        entry[kAssisted] = marked;
+}
+
+// Writes `value` when it beats the entry's best so far (lower is better),
+// with whether it was set with an assist.
+template <typename Value>
+bool improveBest(Json& entry, const char* key, Value value, bool assisted)
+{
+    if (!improve(entry, key, value))
+        return false;
+    markAssisted(entry, key, assisted);
+    return true;
 }
 
 }  // namespace
@@ -212,11 +243,11 @@ void RecordsStore::takeInTheFileOnDisk()
 bool RecordsStore::count(const FinishedRace& race, const std::string& date)
 {
     Json& entry = entryFor(race);
-    bool record = improve(entry, kBestLap, race.bestLap());
-    record = improve(entry, kBestRace, race.raceSeconds) || record;
-    record = improve(entry, kBestPlacing, race.placing) || record;
+    bool record = improveBest(entry, kBestLap, race.bestLap(), race.assisted);
+    record = improveBest(entry, kBestRace, race.raceSeconds, race.assisted) || record;
+    record = improveBest(entry, kBestPlacing, race.placing, race.assisted) || record;
     entry[kRaces] = entry.value(kRaces, int64_t(0)) + 1;
     if (record)
-        markTheBest(entry, race, date);
+        entry[kDate] = date;
     return record;
 }

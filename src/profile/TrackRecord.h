@@ -14,5 +14,5 @@ struct TrackRecord {
     int64_t races = 0;             // races finished
     std::string date;              // when a best last improved, UTC, "2024-05-01T18:30:00Z"
     std::string difficulty = "normal";  // the field's: "easy", "normal" or "hard"
-    bool assisted = false;  // the race that last improved a best had a driving assist
+    bool assisted = false;  // a best shown was set in a race with a driving assist
 };

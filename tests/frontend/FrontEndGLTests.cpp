@@ -339,7 +339,7 @@ TEST_F(FrontEndGLTest, ThePlayersRaceTakesTheAssistTheOptionsShow)
 TEST_F(FrontEndGLTest, TheRecordsScreenMarksARecordAnAssistedRaceSet)
 {
     const std::string assisted = std::string(kOneRecord).replace(std::string(kOneRecord).find("}]}"), 3,
-                                                                 R"(, "assisted": true}]})");
+                                                                 R"(, "assisted": ["best_lap_seconds"]}]})");
     directory_.write("records.json", assisted);
     started();
     press(SDLK_DOWN);

@@ -94,7 +94,11 @@ TEST_F(FrontEndQualityGLTest, ThePlayersRaceIsNeverTimed)
     show(10 * kFramesToGiveUpAPreset, kSlowFrameSeconds);
     EXPECT_EQ(race(), players) << "a player's race is never rebuilt under them";
     EXPECT_EQ(renderQuality, RenderQuality::kMedium);
-    EXPECT_FALSE(std::filesystem::exists(directory_.file("settings.json")));
+    // The race settles the newcomer's driving assist in the settings, never a preset.
+    if (std::filesystem::exists(directory_.file("settings.json"))) {
+        EXPECT_EQ(directory_.read("settings.json").find("quality"), std::string::npos)
+            << directory_.read("settings.json");
+    }
 }
 
 // A fast machine keeps the fullest preset it was measuring, without a rebuild.

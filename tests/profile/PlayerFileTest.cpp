@@ -143,7 +143,12 @@ std::vector<DamagedCase> damagedCases()
         {"race count a fraction", Store::records, recordWith("races", 2.5), "race count"},
         {"race count 0", Store::records, recordWith("races", 0), "race count"},
         {"date a number", Store::records, recordWith("date", 20240501), "date that is not text"},
-        {"assisted as text", Store::records, recordWith("assisted", "yes"), "assisted mark that is not true or false"},
+        {"assisted as text", Store::records, recordWith("assisted", "yes"), "assisted mark that is not a list of its bests"},
+        {"assisted as the old true", Store::records, recordWith("assisted", true), "assisted mark that is not a list of its bests"},
+        {"an assisted best twice", Store::records, recordWith("assisted", Json::array({"best_placing", "best_placing"})),
+         "assisted mark that is not a list of its bests"},
+        {"an assisted best that is none", Store::records, recordWith("assisted", Json::array({"races"})),
+         "assisted mark that is not a list of its bests"},
         {"the same track and ship twice", Store::records,
          recordsText(validRecord().dump() + "," + validRecord().dump()), "repeats an earlier record"},
     };

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -104,10 +107,10 @@ TEST(RecordsStoreTest, EachDifficultyKeepsItsOwnRecordsAndOldOnesAreNormals)
               "record 1 of easy_records has no ship");
 }
 
-// A record says whether the race that last improved one of its bests was
-// driven with a driving assist, as its date says when; a record from before
-// the assists, or set without one, has no mark.
-TEST(RecordsStoreTest, ARecordIsMarkedAssistedWhileItsLatestBestCameFromAnAssistedRace)
+// Each best keeps whether the race that set it had a driving assist, and the
+// record is marked while any best shown came from such a race; a record from
+// before the assists, or set without one, has no mark.
+TEST(RecordsStoreTest, ARecordIsMarkedAssistedWhileAnyOfItsBestsCameFromAnAssistedRace)
 {
     const TempDirectory directory;
     const std::string path = directory.file("records.json");
@@ -118,24 +121,34 @@ TEST(RecordsStoreTest, ARecordIsMarkedAssistedWhileItsLatestBestCameFromAnAssist
         int32_t placing;
         bool assisted;
         bool record;
-        bool marked;  // afterwards
+        std::vector<std::string> marked;  // the bests marked afterwards
     };
+    const std::vector<std::string> all = {"best_lap_seconds", "best_race_seconds", "best_placing"};
     const Case sequence[] = {
-        {"an assisted first race", {30, 30, 30}, 5, true, true, true},
-        {"slower without the assist", {31, 31, 31}, 6, false, false, true},
-        {"faster without the assist", {29, 29, 29}, 4, false, true, false},
-        {"slower with it", {32, 32, 32}, 7, true, false, false},
-        {"a better place with it", {33, 33, 33}, 2, true, true, true},
+        {"an assisted first race", {30, 30, 30}, 5, true, true, all},
+        {"slower without the assist", {31, 31, 31}, 6, false, false, all},
+        {"only a better place without it", {31, 31, 31}, 4, false, true, {"best_lap_seconds", "best_race_seconds"}},
+        {"faster without the assist", {29, 29, 29}, 6, false, true, {}},
+        {"slower with it", {32, 32, 32}, 7, true, false, {}},
+        {"a better place with it", {33, 33, 33}, 2, true, true, {"best_placing"}},
     };
     int day = 0;
     for (const Case& c : sequence) {
+        SCOPED_TRACE(c.what);
         FinishedRace driven = race(c.laps, c.placing);
         driven.assisted = c.assisted;
-        EXPECT_EQ(store.noteRace(driven, "2024-07-0" + std::to_string(++day) + "T10:00:00Z"), c.record) << c.what;
-        EXPECT_EQ(store.recordFor("track1", "f2")->assisted, c.marked) << c.what;
+        EXPECT_EQ(store.noteRace(driven, "2024-07-0" + std::to_string(++day) + "T10:00:00Z"), c.record);
+        EXPECT_EQ(store.recordFor("track1", "f2")->assisted, !c.marked.empty());
         const Json saved = Json::parse(directory.read("records.json"));
-        EXPECT_EQ(saved["records"][0].contains("assisted"), c.marked) << c.what << ": written only when marked";
-        EXPECT_EQ(RecordsStore(path).recordFor("track1", "f2")->assisted, c.marked) << c.what << ": read back";
+        if (c.marked.empty())
+            EXPECT_FALSE(saved["records"][0].contains("assisted")) << "written only when marked";
+        else
+            EXPECT_EQ(saved["records"][0]["assisted"].get<std::vector<std::string>>().size(), c.marked.size());
+        for (const std::string& best : c.marked) {
+            const Json& marks = saved["records"][0]["assisted"];
+            EXPECT_NE(std::find(marks.begin(), marks.end(), Json(best)), marks.end()) << best;
+        }
+        EXPECT_EQ(RecordsStore(path).recordFor("track1", "f2")->assisted, !c.marked.empty()) << "read back";
     }
 }
 
