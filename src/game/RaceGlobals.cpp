@@ -2,6 +2,7 @@
 
 #include "effects/QuakeRipple.h"
 #include "game/WeaponGlobals.h"
+#include "input/Keyboard.h"
 
 #include <algorithm>
 #include <iterator>
@@ -35,4 +36,5 @@ void resetRaceGlobals()
     suEnabled = 0;
     suSpeedup = 0.0f;
     std::fill(std::begin(qdPosition), std::end(qdPosition), 0.0f);
+    letTheBrakeDrive(false);
 }

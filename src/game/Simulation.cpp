@@ -24,6 +24,7 @@
 #include "game/Weapon.h"
 #include "game/WeaponGlobals.h"
 #include "game/WeaponTable.h"
+#include "input/Keyboard.h"
 #include "math/StateHash.h"
 #include "platform/Color.h"
 #include "platform/JsonObject.h"
@@ -219,6 +220,7 @@ Simulation::Simulation() : seed_(raceSeed ? *raceSeed : uint32_t(std::rand()))
     createNoviceDriver();
     createAutopilot();
     createSteeringAssist();
+    letTheBrakeDrive(raceSetup.assist != DrivingAssist::kOff);
     showTheStartingField();
 }
 

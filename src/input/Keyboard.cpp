@@ -32,12 +32,16 @@ void eraseAll(std::vector<std::string>& texts, const std::string& text)
     texts.erase(std::remove(texts.begin(), texts.end(), text), texts.end());
 }
 
-
 KeyBindings bindings;
+bool brakeDrives = false;
 
+// Where the race has no brake, the down arrow is held as it always was and
+// the brake's other keys and its button do what they always did: nothing,
+// and no hand-over.
 int32_t drivingKeyCode(int32_t key)
 {
-    return bindings.drivingCode(key);
+    const int32_t code = bindings.drivingCode(key);
+    return code != kKeyCodeDown || brakeDrives || key == SDLK_DOWN ? code : 0;
 }
 
 void pressDrivingKey(const std::string& text)
@@ -155,9 +159,16 @@ void handleSyntheticKey(int32_t key, bool down)
 
 void handleDrivingInput(int32_t code, bool down)
 {
+    if (code == kKeyCodeDown && !brakeDrives)
+        return;
     if (down)
         ++drivingKeyPressCount;
     updatePressedKeys(code, down);
+}
+
+void letTheBrakeDrive(bool drive)
+{
+    brakeDrives = drive;
 }
 
 void useKeyBindings(const KeyBindings& newBindings)

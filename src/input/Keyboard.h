@@ -54,6 +54,10 @@ void handleKey(int32_t key, bool down);
 // the keyboard (the gamepad): held and counted like a driving key's event.
 void handleDrivingInput(int32_t code, bool down);
 
+// Whether the brake's keys and button drive (a race with a driving assist);
+// until then only the down arrow is held, as before there was a brake.
+void letTheBrakeDrive(bool drive);
+
 // The keys that drive from now on; every run starts with the defaults.
 void useKeyBindings(const KeyBindings& bindings);
 // The keys that drive now.

@@ -192,17 +192,20 @@ TEST_F(EventPumpTest, TheBrakeButtonHoldsTheBrakeWhereverItIs)
 {
     struct Case {
         const char* what;
+        bool brakeDrives;  // the race has a driving assist
         int32_t brake;     // the brake's button
         Uint8 pressed;     // the button pressed and released
         bool brakes;
     };
     const Case cases[] = {
-        {"the default, button 6", Gamepad::Buttons{}.brake, 6, true},
-        {"moved to button 3", 3, 3, true},
-        {"moved away from 6", 3, 6, false},
-        {"no brake button", Gamepad::kNoButton, 6, false},
+        {"the default, button 6", true, Gamepad::Buttons{}.brake, 6, true},
+        {"moved to button 3", true, 3, 3, true},
+        {"moved away from 6", true, 3, 6, false},
+        {"no brake button", true, Gamepad::kNoButton, 6, false},
+        {"button 6 in a race without an assist", false, Gamepad::Buttons{}.brake, 6, false},
     };
     for (const Case& c : cases) {
+        letTheBrakeDrive(c.brakeDrives);
         Gamepad::Buttons buttons;
         buttons.brake = c.brake;
         gamepad_.setButtons(buttons);
@@ -213,6 +216,7 @@ TEST_F(EventPumpTest, TheBrakeButtonHoldsTheBrakeWhereverItIs)
         pushButton(c.pressed, false);
         EXPECT_EQ(pumpAndTick(), Keys{}) << c.what << ": let go";
     }
+    letTheBrakeDrive(false);
 }
 
 TEST_F(EventPumpTest, OnAMenuThePadMovesOncePerPushAndItsButtonsAreReturnAndEscape)

@@ -149,8 +149,23 @@ TEST_F(KeyboardTest, OnlyDrivingKeyPressesAreCounted)
 
 // The brake has two keys as the throttle has: either holds it, and letting
 // go of either lets go of both; bound elsewhere, neither brakes any more.
+// Outside a race with a driving assist only the down arrow is held, as it
+// always was; keypad 2 and the pad's brake are no driving keys there.
 TEST_F(KeyboardTest, TheDownArrowAndKeypad2HoldTheBrakeUntilItIsBoundElsewhere)
 {
+    const uint64_t pressesBefore = drivingKeyPresses();
+    handleKey(SDLK_KP2, true);
+    handleDrivingInput(kKeyCodeDown, true);
+    EXPECT_TRUE(pressedKeys.empty()) << "no brake without an assist";
+    EXPECT_EQ(drivingKeyPresses(), pressesBefore) << "nor a hand-over";
+    handleKey(SDLK_KP2, false);
+    handleDrivingInput(kKeyCodeDown, false);
+    handleKey(SDLK_DOWN, true);
+    EXPECT_EQ(pressedKeys, Keys{kKeyTextDown}) << "the down arrow as always";
+    keysReadByTick();
+    handleKey(SDLK_DOWN, false);
+
+    letTheBrakeDrive(true);
     handleKey(SDLK_DOWN, true);
     handleKey(SDLK_KP2, true);
     EXPECT_EQ(pressedKeys, (Keys{kKeyTextDown, kKeyTextDown}));
@@ -169,11 +184,12 @@ TEST_F(KeyboardTest, TheDownArrowAndKeypad2HoldTheBrakeUntilItIsBoundElsewhere)
     keysReadByTick();
     handleKey(SDLK_s, false);
     useKeyBindings(KeyBindings{});
+    letTheBrakeDrive(false);
 }
 
 TEST_F(KeyboardTest, KeysThatDoNotDriveAreNotHeld)
 {
-    for (int32_t key : {SDLK_KP5, SDLK_a, SDLK_F7, SDLK_RETURN})
+    for (int32_t key : {SDLK_KP2, SDLK_a, SDLK_F7, SDLK_RETURN})
         handleKey(key, true);
     handleKey(SDLK_RIGHT, false);  // held since before the start: nothing to remove
     EXPECT_TRUE(pressedKeys.empty());
