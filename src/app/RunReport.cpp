@@ -12,6 +12,7 @@
 #include <numeric>
 #include <utility>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <unistd.h>
@@ -73,6 +74,7 @@ void RunReport::finishLoading(Resolution window)
 {
     window_ = window;
     loadedKilobytes_ = residentKilobytes();
+    loadedHeapKilobytes_ = heapInUseKilobytes();
     loopStart_ = Clock::now();
 }
 
@@ -92,11 +94,20 @@ double RunReport::residentKilobytes()
     return double(residentPages) * double(sysconf(_SC_PAGESIZE)) / kBytesPerKilobyte;
 }
 
+// Small blocks from the arenas plus the large ones mapped on their own.
+double RunReport::heapInUseKilobytes()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / kBytesPerKilobyte;
+}
+
 void RunReport::recordTick(Clock::duration duration)
 {
     tickMilliseconds_.push_back(FloatMilliseconds(duration).count());
-    if (tickMilliseconds_.size() % kMemorySampleTicks == 0)
+    if (tickMilliseconds_.size() % kMemorySampleTicks == 0) {
         memorySamples_.push_back(residentKilobytes());
+        heapSamples_.push_back(heapInUseKilobytes());
+    }
 }
 
 RunReport::Clock::duration RunReport::processCpuTime()
@@ -184,6 +195,9 @@ JsonObject RunReport::memoryJson() const
     json.addNumber("after_load", loadedKilobytes_);
     json.addNumber("end", residentKilobytes());
     json.addInteger("sample_every_ticks", int64_t(kMemorySampleTicks));
+    JsonObject heap;
+    heap.addNumber("after_load", loadedHeapKilobytes_).addNumber("end", heapInUseKilobytes());
+    json.addObject("heap_in_use", heap.addNumbers("samples", heapSamples_));
     return json.addNumbers("samples", memorySamples_);
 }
 

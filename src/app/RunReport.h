@@ -32,7 +32,7 @@ public:
     // mesh textures were filtered with anisotropy.
     void useRendering(std::string quality, bool anisotropy);
     // Records one update tick's duration; every kMemorySampleTicks ticks it
-    // also samples the resident memory.
+    // also samples the resident memory and the heap in use.
     void recordTick(Clock::duration duration);
     // Records one render's wall-clock duration, the process's CPU time in it
     // (a software renderer's threads included) and what its meshes drew.
@@ -54,6 +54,10 @@ public:
 
     // The process's resident memory now, in kilobytes (0 where it cannot be read).
     static double residentKilobytes();
+    // The bytes the allocator has handed out and not had back, in kilobytes:
+    // unlike the resident set it does not move when the allocator keeps or
+    // returns free pages, so a leak shows in it alone.
+    static double heapInUseKilobytes();
     // CPU time the whole process, every thread, has used so far.
     static Clock::duration processCpuTime();
 
@@ -78,6 +82,8 @@ private:
     std::vector<float> renderCpuMilliseconds_;
     std::vector<int32_t> renderTicks_;  // the race's tick count at each render
     double loadedKilobytes_ = 0.0;             // resident memory when the loop started
+    double loadedHeapKilobytes_ = 0.0;         // heap in use when the loop started
     std::vector<double> memorySamples_;        // every kMemorySampleTicks ticks
+    std::vector<double> heapSamples_;          // every kMemorySampleTicks ticks
     std::array<RenderStatistics::Pass, RenderStatistics::kPassCount> drawingSums_{};
 };

@@ -7,11 +7,14 @@
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -188,6 +191,45 @@ TEST(RunReportTest, WritesTheIndentedReportAndSaysWhenItCannot)
 
     RunReport nowhere(reportOptions({("--report=" + directory.file("missing/r.json")).c_str()}));
     EXPECT_FALSE(nowhere.write({}, 0));
+}
+
+
+// The soak judges leaks by the heap in use, so it must count the large blocks
+// the allocator maps on their own as well as the small ones, and fall when
+// they are given back.
+TEST(RunReportTest, TheHeapInUseCountsLargeAndSmallBlocksWhileTheyAreHeld)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps books the C library's cannot read";
+#endif
+    constexpr std::size_t kLargeBytes = 8 << 20;
+    constexpr std::size_t kSmallBytes = 64;
+    constexpr std::size_t kSmallBlocks = 32768;  // 2 MB in all
+    const double before = RunReport::heapInUseKilobytes();
+    auto large = std::make_unique<char[]>(kLargeBytes);
+    std::vector<std::unique_ptr<char[]>> small;
+    for (std::size_t block = 0; block < kSmallBlocks; ++block)
+        small.push_back(std::make_unique<char[]>(kSmallBytes));
+    const double held = RunReport::heapInUseKilobytes();
+    EXPECT_GE(held - before, double(kLargeBytes + kSmallBytes * kSmallBlocks) / 1024.0);
+    large.reset();
+    small.clear();
+    EXPECT_LT(RunReport::heapInUseKilobytes(), held - double(kLargeBytes) / 1024.0);
+}
+
+TEST(RunReportTest, SamplesTheResidentSetAndTheHeapEveryHundredSecondsOfTicks)
+{
+    RunReport report(reportOptions({"--report=r.json"}));
+    report.finishLoading({320, 240});
+    for (std::size_t tick = 0; tick < 2 * RunReport::kMemorySampleTicks + 1; ++tick)
+        report.recordTick(milliseconds(1));
+    const auto json = nlohmann::json::parse(reportText(report));
+    const auto& memory = json.at("memory_kb");
+    EXPECT_EQ(memory.at("samples").size(), 2u);
+    EXPECT_EQ(memory.at("heap_in_use").at("samples").size(), 2u);
+    for (const auto& sample : memory.at("heap_in_use").at("samples"))
+        EXPECT_GT(sample.get<double>(), 0.0);
+    EXPECT_GT(memory.at("heap_in_use").at("after_load").get<double>(), 0.0);
 }
 
 }  // namespace
