@@ -6,9 +6,7 @@
 #include "engine/ResourceLoaders.h"
 #include "math/Intersection.h"
 #include "math/glm.h"
-#include "platform/Fatal.h"
 #include "platform/Preferences.h"
-#include "platform/ResourceDirectory.h"
 
 #include <algorithm>
 #include <limits>
@@ -43,10 +41,7 @@ uint16_t _visibleNodeStackTop = 0;
 
 // ---------------------------------------------------------------- loading
 
-Octree::MeshResources::MeshResources(std::string meshName, OctreeBlock meshBlock)
-    : name(std::move(meshName)), block(std::move(meshBlock))
-{
-}
+Octree::MeshResources::MeshResources(CollisionMesh loadedMesh) : mesh(std::move(loadedMesh)) {}
 
 Octree::MeshResources::~MeshResources()
 {
@@ -56,9 +51,16 @@ Octree::MeshResources::~MeshResources()
         glDeleteTextures(1, &texName);
 }
 
-Octree::Octree(const std::string& name) : color_(Color::standardGrey())
+Octree::Octree(const std::string& name) : Octree(CollisionMesh::load(name)) {}
+
+Octree::Octree(const CollisionMesh& mesh)
+    : resources_(std::make_shared<MeshResources>(mesh)), color_(Color::standardGrey())
 {
-    initWithOctreeNamed(name);
+    uploadBuffers();
+    if (octree().textured())
+        loadTexture();
+    visibleNodeStack_.assign(octree().nodeCount(), 0);
+    visibleNodeStackTop_ = 0;
 }
 
 Octree::Octree(const Octree& other)
@@ -75,24 +77,6 @@ Octree::~Octree()
 {
     if (displayListName_ != 0)
         glDeleteLists(displayListName_, 1);
-}
-
-void Octree::initWithOctreeNamed(const std::string& name)
-{
-    auto bytes = ResourceDirectory::readBytes(ResourceDirectory::pathForResource(name, "octree"));
-    if (!bytes)
-        fatal("Error: there is no octree named: %s", name.c_str());
-    std::string problem;
-    auto block = OctreeBlock::fromBytes(std::move(*bytes), &problem);
-    if (!block)
-        fatal("Error: the file named %s doesn't seem to be a valid octree: %s", name.c_str(), problem.c_str());
-    resources_ = std::make_shared<MeshResources>(name, std::move(*block));
-    color_ = Color::standardGrey();
-    uploadBuffers();
-    if (octree().textured())
-        loadTexture();
-    visibleNodeStack_.assign(octree().nodeCount(), 0);
-    visibleNodeStackTop_ = 0;
 }
 
 void Octree::uploadBuffers()

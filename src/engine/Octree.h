@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CollisionMesh.h"
+#include "engine/MeshCollision.h"
 #include "engine/OctreeBlock.h"
 #include "engine/SceneNode.h"
 #include "math/Vector3D.h"
@@ -11,30 +13,18 @@
 #include <string>
 #include <vector>
 
-// The answer of a mesh-against-mesh query.
-struct TriangleIntersectionInfo {
-    bool intersects = false;                   // a pair of crossing faces was found
-    uint32_t intersectingFaceNumber = 0;       // the face of the mesh that was asked
-    uint32_t otherIntersectingFaceNumber = 0;  // the face of the other mesh
-    Vector3D intersectionLineStart{};          // one end of the crossing segment, world frame
-    Vector3D intersectionLineEnd{};            // the other end
-    bool coplanar = false;                     // the faces share a plane; no segment then
-};
-
-// The point a line query returns when it hits nothing: FLT_MAX in each component.
-extern const Vector3D kNoLineHit;
-// True when `point` is kNoLineHit: the line query found nothing.
-bool isNoLineHit(Vector3D point);
-
 // A triangle mesh loaded from an "octree" resource, drawn with per-node
 // frustum culling and answering line and mesh collision queries. Copies share
 // the loaded mesh and its GL buffers and texture; each copy has its own
-// transform, display list and visible-node list.
+// transform, display list and visible-node list. The mesh data itself may be
+// shared with the race's rules, which hold it as a CollisionMesh.
 class Octree : public SceneNode {
 public:
     // Loads the mesh resource `name` (type "octree") and uploads it; fatal when
     // it is missing or invalid. This is the mesh's initWithOctreeNamed.
     explicit Octree(const std::string& name);
+    // Uploads an already loaded mesh; its data block is shared, not copied.
+    explicit Octree(const CollisionMesh& mesh);
     // A new instance of the same mesh: nothing is loaded or uploaded again.
     Octree(const Octree& other);
     Octree& operator=(const Octree&) = delete;
@@ -51,7 +41,9 @@ public:
     TriangleIntersectionInfo intersectWithOctree(const Octree& otherOctree) const;
 
     // The mesh data block: header, nodes, vertices and faces.
-    const OctreeBlock& octree() const { return resources_->block; }
+    const OctreeBlock& octree() const { return resources_->mesh.octree(); }
+    // The mesh data as the rules hold it: name and shared block.
+    const CollisionMesh& collisionMesh() const { return resources_->mesh; }
     // The nodes that passed the most recent culling of this instance.
     const uint16_t* visibleNodeStack() const { return visibleNodeStack_.data(); }
     // Number of valid entries in visibleNodeStack().
@@ -60,7 +52,7 @@ public:
     const Color& color() const { return color_; }
     void setColor(const Color& color) { color_ = color; }
     // The resource name the mesh was loaded from.
-    const std::string& name() const { return resources_->name; }
+    const std::string& name() const { return resources_->mesh.name; }
     // GL names of the shared vertex and index buffers and texture (0 when untextured).
     GLuint vertexVBOName() const { return resources_->vertexVBOName; }
     GLuint indexVBOName() const { return resources_->indexVBOName; }
@@ -88,13 +80,12 @@ public:
 private:
     // What every instance of one loaded mesh shares; released with the last one.
     struct MeshResources {
-        MeshResources(std::string meshName, OctreeBlock meshBlock);
+        explicit MeshResources(CollisionMesh loadedMesh);
         ~MeshResources();
         MeshResources(const MeshResources&) = delete;
         MeshResources& operator=(const MeshResources&) = delete;
 
-        std::string name;
-        OctreeBlock block;
+        CollisionMesh mesh;
         GLuint vertexVBOName = 0;
         GLuint indexVBOName = 0;
         GLuint texName = 0;
@@ -102,7 +93,6 @@ private:
         std::vector<float> nodeFaceBounds;
     };
 
-    void initWithOctreeNamed(const std::string& name);
     void uploadBuffers();
     void loadTexture();
     void drawImmediate() const;

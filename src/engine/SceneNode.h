@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Body.h"
 #include "math/Vector3D.h"
 
 #include <array>
@@ -9,11 +10,11 @@
 // A window size handed to reshape: [width, height] in pixels.
 using ReshapeSize = std::array<int, 2>;
 
-// Anything drawn or animated: a transform (position and Euler rotation in
-// degrees), per-tick speeds, an optional node to move with, and children drawn
-// in its frame. Subclasses hook into the update, render and reshape walks.
-// Nodes are shared by plain pointers and live until the process ends.
-class SceneNode {
+// Anything drawn or animated: a body (its transform, position and Euler
+// rotation in degrees, and per-tick speeds), an optional node to move with,
+// and children drawn in its frame. Subclasses hook into the update, render and
+// reshape walks. Nodes are shared by plain pointers and live until the process ends.
+class SceneNode : public Body {
 public:
     SceneNode();
     virtual ~SceneNode() = default;
@@ -37,7 +38,7 @@ public:
     // Window-size hook.
     virtual void reshapeNode(const ReshapeSize&) {}
     // Turns the node to face `lookAt`, a point in the frame of `position`.
-    virtual void setRotationFromLookAt(Vector3D lookAt);
+    virtual void setRotationFromLookAt(Vector3D lookAt) { Body::setRotationFromLookAt(lookAt); }
     // Moves `position` by `amount` along getLookAt().
     virtual void setPositionByMovingForward(float amount);
     // The unit direction the node faces (its −Z), the target's angles added.
@@ -45,21 +46,6 @@ public:
     // The node's unit up direction (its +Y), the target's angles added.
     virtual Vector3D getUp() const;
 
-    // A flag for the node's users; the walks do not consult it.
-    bool enabled() const { return enabled_; }
-    void setEnabled(bool enabled) { enabled_ = enabled; }
-    // Translation in the parent's frame, world units.
-    Vector3D position() const { return position_; }
-    void setPosition(Vector3D position) { position_ = position; }
-    // Euler angles in degrees: x pitch, y yaw, z roll.
-    Vector3D rotation() const { return rotation_; }
-    void setRotation(Vector3D rotation) { rotation_ = rotation; }
-    // Added to the position every tick.
-    Vector3D speed() const { return speed_; }
-    void setSpeed(Vector3D speed) { speed_ = speed; }
-    // Added to the rotation every tick, degrees per tick.
-    Vector3D rotationalSpeed() const { return rotationalSpeed_; }
-    void setRotationalSpeed(Vector3D rotationalSpeed) { rotationalSpeed_ = rotationalSpeed; }
     // The node whose own transform is applied before this node's; may be null.
     SceneNode* relativeModeTarget() const { return relativeModeTarget_; }
     void setRelativeModeTarget(SceneNode* target) { relativeModeTarget_ = target; }
@@ -70,14 +56,9 @@ public:
     void addChild(SceneNode* child) { children_.push_back(child); }
 
 protected:
-    // Rotates `direction` (w = 1) by the node's angles, the target's added.
-    Vector3D rotatedByOwnAngles(const float direction[4]) const;
+    // The node's angles, the target's added.
+    Vector3D ownAngles() const;
 
-    bool enabled_;
-    Vector3D position_;
-    Vector3D rotation_;
-    Vector3D speed_;
-    Vector3D rotationalSpeed_;
     SceneNode* relativeModeTarget_;
     std::vector<SceneNode*> children_;
 };

@@ -1,64 +1,54 @@
 #pragma once
 
 #include "engine/Octree.h"
-#include "game/PathFile.h"
-#include "game/RaceLayout.h"
+#include "game/TrackData.h"
 #include "math/Vector3D.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-// The drivable road of one circuit: a mesh with nine closed racing lines.
-// The track path measures the player's progress and lays out the world; enemy
-// path k is the line the computer ship in slot k drives. Point 0 of every path
-// is the start/finish line and the race runs towards higher indices.
-//
-// Lookups are on the per-tick path of every ship and are not range-checked:
-// callers keep their indices within 0..count−1 (the interpolation within
-// (−1, count−1]). Each buffer also holds the file's last record, which no
-// lookup in those ranges reaches.
+// The drivable road of one circuit as drawn: the road mesh on screen, with
+// the circuit's rule data (its nine racing lines and their lookups, see
+// TrackData) beside it, sharing the one loaded mesh.
 class Track : public Octree {
 public:
     // Number of enemy paths, one per computer ship slot.
-    static constexpr int kEnemyPaths = 8;
-    // Height in world units added to every looked-up point, so that a ship
-    // placed on a path floats above the recorded line.
-    static constexpr float kPathLift = float(RaceLayout::kPathLift);
+    static constexpr int kEnemyPaths = TrackData::kEnemyPaths;
+    // Height in world units added to every looked-up point.
+    static constexpr float kPathLift = TrackData::kPathLift;
     // Bytes of one path record: x, y and z as little-endian 32-bit floats.
-    static constexpr std::size_t kPathRecordBytes = PathFile::kRecordBytes;
+    static constexpr std::size_t kPathRecordBytes = TrackData::kPathRecordBytes;
 
     // Loads the mesh `name` (type "octree"), then the track path (type "path")
     // and the enemy paths (types "path0".."path7"); fatal when any is missing
     // or invalid. This is the track's initWithOctreeNamed.
     explicit Track(const std::string& name);
+    // Draws a circuit already loaded; its mesh is shared, not read again.
+    explicit Track(TrackData data);
 
+    // The circuit as the rules know it.
+    const TrackData& data() const { return data_; }
     // Point `index` of the track path, lifted by kPathLift.
-    Vector3D positionAtIndex(uint16_t index) const;
+    Vector3D positionAtIndex(uint16_t index) const { return data_.positionAtIndex(index); }
     // Point `index` of enemy path `forEnemy` (0..7), lifted by kPathLift.
-    Vector3D positionAtIndex(uint16_t index, uint16_t forEnemy) const;
+    Vector3D positionAtIndex(uint16_t index, uint16_t forEnemy) const
+    {
+        return data_.positionAtIndex(index, forEnemy);
+    }
     // The position at float index `indexf` along the closed enemy path
-    // `forEnemy`, lifted by kPathLift: after the last usable point comes point
-    // 0, and an index in (−1, 0) extrapolates the first segment backwards.
-    Vector3D interpolatedPositionAtIndexpositionAtIndex(float indexf, uint16_t forEnemy) const;
+    // `forEnemy` (see TrackData).
+    Vector3D interpolatedPositionAtIndexpositionAtIndex(float indexf, uint16_t forEnemy) const
+    {
+        return data_.interpolatedPositionAtIndexpositionAtIndex(indexf, forEnemy);
+    }
     // Number of usable points of enemy path `enemy` (0..7).
-    uint16_t enemyPointsForEnemy(uint16_t enemy) const { return enemyPoints_[enemy]; }
+    uint16_t enemyPointsForEnemy(uint16_t enemy) const { return data_.enemyPointsForEnemy(enemy); }
     // Number of usable points of the track path.
-    uint16_t trackPoints() const { return trackPoints_; }
-    // Replaces the track path's count, capped at the points actually loaded
-    // so that no lookup within the new count can leave the buffer.
-    void setTrackPoints(uint16_t trackPoints);
+    uint16_t trackPoints() const { return data_.trackPoints(); }
+    // Replaces the track path's count, capped at the points actually loaded.
+    void setTrackPoints(uint16_t trackPoints) { data_.setTrackPoints(trackPoints); }
 
 private:
-    // Reads and validates the path file name.type; fatal when unusable.
-    static PathFile loadPath(const std::string& name, const std::string& type);
-    // Point `index` of `points`, lifted by kPathLift.
-    static Vector3D liftedPoint(const std::vector<Vector3D>& points, uint16_t index);
-
-    std::vector<Vector3D> trackPath_;
-    uint16_t trackPoints_ = 0;
-    std::array<std::vector<Vector3D>, kEnemyPaths> enemyPath_;
-    std::array<uint16_t, kEnemyPaths> enemyPoints_{};
+    TrackData data_;
 };
