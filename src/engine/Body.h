@@ -9,6 +9,7 @@
 // an undrawn one agree to the last bit.
 class Body {
 public:
+    // At the origin, unturned, at rest and enabled.
     Body();
 
     // A flag for the body's users; nothing here consults it.

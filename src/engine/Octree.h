@@ -21,7 +21,7 @@
 class Octree : public SceneNode {
 public:
     // Loads the mesh resource `name` (type "octree") and uploads it; fatal when
-    // it is missing or invalid. This is the mesh's initWithOctreeNamed.
+    // it is missing or invalid.
     explicit Octree(const std::string& name);
     // Uploads an already loaded mesh; its data block is shared, not copied.
     explicit Octree(const CollisionMesh& mesh);

@@ -178,6 +178,28 @@ TEST_F(TrackGLTest, InterpolatesAlongTheClosedEnemyPath)
         expectPoint(track.interpolatedPositionAtIndexpositionAtIndex(c.indexf, 5), c.expected, c.what);
 }
 
+TEST_F(TrackGLTest, ADrawnTrackMadeFromLoadedDataSharesItsMeshAndAnswersAsTheData)
+{
+    writePlainTrack("ring");
+    const TrackData data = TrackData::load("ring");
+    const Track track(data);
+    EXPECT_EQ(&track.octree(), data.mesh().block.get()) << "one mesh for the rules and the drawing";
+    EXPECT_EQ(track.trackPoints(), data.trackPoints());
+    int hits = 0;
+    for (const float x : {-0.75f, 0.0f, 0.5f, 3.0f}) {
+        for (const float z : {-0.5f, 0.25f, 1.5f}) {
+            const Vector3D drawn = track.intersectWithLineStart({x, 1, z}, {x, -1, z});
+            const Vector3D undrawn = data.intersectWithLineStart({x, 1, z}, {x, -1, z});
+            EXPECT_EQ(std::memcmp(&drawn, &undrawn, sizeof drawn), 0) << x << ", " << z;
+            hits += isNoLineHit(undrawn) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(hits, 6) << "the probes within the quad";
+    for (uint16_t slot = 0; slot < Track::kEnemyPaths; ++slot)
+        expectPoint(track.interpolatedPositionAtIndexpositionAtIndex(1.5f, slot),
+                    data.interpolatedPositionAtIndexpositionAtIndex(1.5f, slot), "slot " + std::to_string(slot));
+}
+
 // ------------------------------------------------------------ failures
 
 TEST_F(TrackGLTest, MissingOrUnusablePathFilesAreFatal)
