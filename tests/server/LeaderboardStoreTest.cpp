@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <type_traits>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -409,6 +413,50 @@ TYPED_TEST(LeaderboardStoreTest, NeverHandsOneSubmissionToTwoWorkersAtOnce)
     EXPECT_EQ(claimed.size(), std::size_t(submissions));
     EXPECT_EQ(std::set<std::int64_t>(claimed.begin(), claimed.end()), uploaded) << "a submission claimed twice or never";
     EXPECT_EQ(this->store_->queueLength(), 0);
+}
+
+// Runs `work` in a child process that is then killed, as a worker would be
+// in the middle of its verification; true when it died by that signal.
+template <typename Work> bool diedMidway(Work work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TYPED_TEST(LeaderboardStoreTest, SurvivesAWorkerKilledInTheMiddleOfItsVerdict)
+{
+    const auto ada = this->registered("Ada");
+    const auto id = this->uploaded(ada);
+    ASSERT_TRUE(diedMidway([&] {
+        try {
+            const auto claim = this->backend_->open(this->clock_)->claimNext("worker-killed", leaseMs);
+            // The verdict half written when the signal comes: the transaction never commits.
+            auto session = this->backend_->rawSession();
+            session->begin();
+            session->execute("UPDATE submissions SET state = 'ranked', race_ticks = 1 WHERE id = ?",
+                {SqlParam::of(claim.value().submission.id)});
+        } catch (...) {
+            ::_exit(2);
+        }
+    }));
+    EXPECT_EQ(this->stateOf(id), SubmissionState::verifying) << "the killed worker's claim or half verdict";
+    EXPECT_FALSE(this->store_->submission(id)->raceTicks) << "the killed worker's half verdict was kept";
+    EXPECT_EQ(this->store_->queueLength(), 1) << "the killed worker's submission left the queue";
+    EXPECT_FALSE(this->store_->claimNext("worker-2", leaseMs)) << "taken again while its lease ran";
+    this->clock_.advance(leaseMs);
+    const auto claim = this->store_->claimNext("worker-2", leaseMs);
+    ASSERT_TRUE(claim) << "the killed worker's submission was lost";
+    EXPECT_EQ(claim->submission.id, id);
+    EXPECT_EQ(this->store_->finish(*claim, Verdict::ranked(4100)), FinishOutcome::finished);
+    const auto board = this->store_->topTimes(desert, 10);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].raceTicks, 4100);
 }
 
 // What an older server left: its tables, a player, and a ranked race.
