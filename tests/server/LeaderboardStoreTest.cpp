@@ -176,6 +176,8 @@ TYPED_TEST(LeaderboardStoreTest, IssuesAttemptsWithFreshSeedsAndTheirWindow)
         seeds.insert(attempt.seed);
     }
     EXPECT_EQ(seeds.size(), std::size_t(attempts)) << "seeds repeat";
+    EXPECT_THROW(this->store_->issueAttempt(ada.id + 1000, desert, attemptLifetimeMs), StoreError)
+        << "an attempt for a player never registered";
 }
 
 TYPED_TEST(LeaderboardStoreTest, AcceptsAReplayOnlyForAnOpenAttemptOfItsPlayerOnce)

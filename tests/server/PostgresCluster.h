@@ -29,7 +29,7 @@ public:
         handOverDirectory();
         run({bin("initdb"), "-D", dataDirectory(), "-U", user, "-A", "trust", "-E", "UTF8", "--no-locale",
             "--no-sync"});
-        start();
+        startOnAFreePort();
     }
     ~PostgresCluster()
     {
@@ -73,6 +73,22 @@ public:
 private:
     static constexpr const char* user = "hoverline";
     static constexpr const char* unprivileged = "nobody";
+
+    static constexpr int portDraws = 3;
+
+    // Another program may take the free port before the server does: then another port.
+    void startOnAFreePort()
+    {
+        for (int draw = 1;; ++draw)
+            try {
+                start();
+                return;
+            } catch (const std::runtime_error&) {
+                if (draw == portDraws)
+                    throw;
+                port_ = 0;
+            }
+    }
 
     static std::string bin(const std::string& program) { return std::string(HOVERLINE_POSTGRES_BIN) + "/" + program; }
     std::string dataDirectory() const { return directory_.file("data"); }
