@@ -3,8 +3,12 @@
 #include "support/TempDirectory.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,7 +38,8 @@ public:
     ~PostgresCluster()
     {
         if (running_)
-            runQuietly({bin("pg_ctl"), "-D", dataDirectory(), "-m", "immediate", "-w", "stop"});
+            halt();
+        started().erase(this);
     }
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
@@ -48,6 +53,7 @@ public:
             "-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -c unix_socket_directories=''",
             "start"});
         running_ = true;
+        stopsIfTheTestProgramDies(this);
     }
     // Shuts the server down as an administrator would (the sessions are ended, what was committed stays).
     void stop()
@@ -75,6 +81,29 @@ private:
     static constexpr const char* unprivileged = "nobody";
 
     static constexpr int portDraws = 3;
+
+    void halt() const { runQuietly({bin("pg_ctl"), "-D", dataDirectory(), "-m", "immediate", "-w", "stop"}); }
+
+    static std::set<PostgresCluster*>& started()
+    {
+        static std::set<PostgresCluster*> clusters;
+        return clusters;
+    }
+    // A test program ended by an exception no one caught (in a thread, say)
+    // destroys nothing: its servers and their files would outlive it.
+    static void stopsIfTheTestProgramDies(PostgresCluster* cluster)
+    {
+        static const std::terminate_handler previous = std::set_terminate([] {
+            for (const auto* cluster : started()) {
+                if (cluster->running_)
+                    cluster->halt();
+                std::error_code ignored;
+                std::filesystem::remove_all(cluster->directory_.path(), ignored);
+            }
+            previous ? previous() : std::abort();
+        });
+        started().insert(cluster);
+    }
 
     // Another program may take the free port before the server does: then another port.
     void startOnAFreePort()
