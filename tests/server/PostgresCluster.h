@@ -94,11 +94,11 @@ private:
     static void stopsIfTheTestProgramDies(PostgresCluster* cluster)
     {
         static const std::terminate_handler previous = std::set_terminate([] {
-            for (const auto* cluster : started()) {
-                if (cluster->running_)
-                    cluster->halt();
+            for (const auto* left : started()) {
+                if (left->running_)
+                    left->halt();
                 std::error_code ignored;
-                std::filesystem::remove_all(cluster->directory_.path(), ignored);
+                std::filesystem::remove_all(left->directory_.path(), ignored);
             }
             previous ? previous() : std::abort();
         });
