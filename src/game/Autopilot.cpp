@@ -6,6 +6,7 @@
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponType.h"
+#include "math/RuleMath.h"
 #include "math/glm.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
 
 float flatLength(Vector3D v)
 {
-    return std::hypot(v.x, v.z);
+    return ruleHypot(v.x, v.z);
 }
 
 Vector3D flatUnit(Vector3D v)
@@ -102,11 +103,11 @@ float Autopilot::bearingToTarget(Vector3D forward, float& targetDistance) const
     const Vector3D position = ship_.position();
     const float dx = target.x - position.x;
     const float dz = target.z - position.z;
-    targetDistance = std::hypot(dx, dz);
+    targetDistance = ruleHypot(dx, dz);
     // The ship's right-hand side is (−z, x) of its heading, as its steering pushes.
     const float sideways = -forward.z * dx + forward.x * dz;
     const float ahead = forward.x * dx + forward.z * dz;
-    return std::atan2(sideways, ahead) / kRadiansPerDegree;
+    return ruleAtan2(sideways, ahead) / kRadiansPerDegree;
 }
 
 // Holds the key on the target's side while its ramp is below what the turn
@@ -115,7 +116,7 @@ void Autopilot::steer(Keys& keys, float bearing, float targetDistance) const
 {
     const float speed = flatLength(ship_.velocity());
     const float pushPerRamp = (speed + Playership::kSteeringBaseSpeed) / Playership::kSteeringDivisor;
-    const float wanted = kPursuitGain * speed * speed * std::fabs(std::sin(bearing * kRadiansPerDegree)) /
+    const float wanted = kPursuitGain * speed * speed * std::fabs(ruleSin(bearing * kRadiansPerDegree)) /
                          std::max(targetDistance, kMinimumLookAhead);
     // Pointing well away, the push is too slow to matter: full lock.
     const float ramp = std::fabs(bearing) > kThrottleOffAngle ? kFullLockRamp

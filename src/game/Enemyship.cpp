@@ -4,6 +4,7 @@
 #include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
 #include "game/Track.h"
+#include "math/RuleMath.h"
 #include "math/glm.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ Enemyship::Curve Enemyship::measureCurve(int32_t n) const
 // on a straight, about −0.62 − trackSpeed in the sharpest curve.
 float Enemyship::stepSize(float curveMagnitude) const
 {
-    return -std::log10(curveMagnitude + kStraightTurnOffset) - trackSpeed[std::size_t(trackNum)];
+    return -ruleLog10(curveMagnitude + kStraightTurnOffset) - trackSpeed[std::size_t(trackNum)];
 }
 
 // While hit, the tick's whole advance (1 + step) is scaled by 1 − sin(πt/60):
@@ -124,7 +125,7 @@ void Enemyship::advanceByStep(float step)
     const int16_t t = int16_t(frame - hitFrame_);
     if (t > kHitTicks)
         isHit_ = false;
-    const float scaledAdvance = (1.0f - std::sin(float(t) * kPi / float(kHitTicks))) * (step + 1.0f);
+    const float scaledAdvance = (1.0f - ruleSin(float(t) * kPi / float(kHitTicks))) * (step + 1.0f);
     nearestTrackpoint_ += boosted(paced(scaledAdvance - 1.0f));
 }
 

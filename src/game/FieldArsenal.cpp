@@ -13,6 +13,7 @@
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponTable.h"
+#include "math/RuleMath.h"
 #include "math/StateHash.h"
 #include "platform/SoundPlayer.h"
 
@@ -25,7 +26,7 @@ constexpr WeaponType kNothingHeld = -1;
 
 Vector3D levelUnit(Vector3D v)
 {
-    const float length = std::hypot(v.x, v.z);
+    const float length = ruleHypot(v.x, v.z);
     return length > 0.0f ? MakeVector3D(v.x / length, 0.0f, v.z / length) : MakeVector3D(0.0f, 0.0f, -1.0f);
 }
 

@@ -5,6 +5,7 @@
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
 #include "game/Track.h"
+#include "math/RuleMath.h"
 #include "math/glm.h"
 
 #include <cmath>
@@ -32,7 +33,7 @@ float lineHeadingDegrees(uint16_t line, int32_t index)
     const int32_t n = currentTrack->enemyPointsForEnemy(line);
     const Vector3D a = currentTrack->positionAtIndex(uint16_t(((index % n) + n) % n), line);
     const Vector3D b = currentTrack->positionAtIndex(uint16_t((((index + 1) % n) + n) % n), line);
-    return std::atan2(b.x - a.x, b.z - a.z) / kRadiansPerDegree;
+    return ruleAtan2(b.x - a.x, b.z - a.z) / kRadiansPerDegree;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponTable.h"
+#include "math/RuleMath.h"
 #include "math/glm.h"
 #include "platform/SoundPlayer.h"
 
@@ -145,7 +146,7 @@ void FieldWeapon::updateSpeedup()
         stop();
         return;
     }
-    const float strength = std::sin(float(elapsed()) * kPi / float(Weapon::kSpeedupTicks));
+    const float strength = ruleSin(float(elapsed()) * kPi / float(Weapon::kSpeedupTicks));
     firer_.setPaceBoost(1.0f + kSpeedupPaceGain * strength);
 }
 

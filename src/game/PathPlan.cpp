@@ -1,6 +1,7 @@
 #include "game/PathPlan.h"
 
 #include "game/RaceLayout.h"
+#include "math/RuleMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ constexpr int kPlanningSweeps = 2;
 
 float flatDistance(Vector3D a, Vector3D b)
 {
-    return std::hypot(b.x - a.x, b.z - a.z);
+    return ruleHypot(b.x - a.x, b.z - a.z);
 }
 
 // Turn in radians from direction a→b to direction b→c, seen from above.
@@ -29,7 +30,7 @@ float turnAngle(Vector3D a, Vector3D b, Vector3D c)
 {
     const float inX = b.x - a.x, inZ = b.z - a.z;
     const float outX = c.x - b.x, outZ = c.z - b.z;
-    return std::fabs(std::atan2(inX * outZ - inZ * outX, inX * outX + inZ * outZ));
+    return std::fabs(ruleAtan2(inX * outZ - inZ * outX, inX * outX + inZ * outZ));
 }
 
 }  // namespace

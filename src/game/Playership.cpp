@@ -15,6 +15,7 @@
 #include "game/WeaponGlobals.h"
 #include "game/WeaponTable.h"
 #include "input/Keyboard.h"
+#include "math/RuleMath.h"
 #include "math/glm.h"
 #include "platform/GLEntryPoints.h"
 #include "platform/Log.h"
@@ -167,7 +168,7 @@ float Playership::motionShare() const
     if (!isHit_)
         return 1.0f;
     const int32_t t = std::min(frame - hitFrame_, kHitTicks);
-    return 1.0f - std::sin(float(t) * kPi / float(kHitTicks));
+    return 1.0f - ruleSin(float(t) * kPi / float(kHitTicks));
 }
 
 void Playership::transform() const
@@ -339,7 +340,7 @@ float Playership::incidenceDegrees(Vector3D normal) const
 {
     const float cosine = glmDotProduct3f(&normal.x, &velocity_.x) /
                          (glmComputeVectorLength3f(&normal.x) * glmComputeVectorLength3f(&velocity_.x));
-    const float angle = std::acos(std::clamp(cosine, -1.0f, 1.0f)) / kRadiansPerDegree;
+    const float angle = ruleAcos(std::clamp(cosine, -1.0f, 1.0f)) / kRadiansPerDegree;
     return std::fabs(angle - kRightAngle);
 }
 
@@ -371,9 +372,9 @@ void Playership::pushOut(Vector3D normal)
 void Playership::bounce(Vector3D normal, float incidence)
 {
     const float speed = glmComputeVectorLength3f(&velocity_.x);
-    velocity_ = sum(velocity_, scaled(normal, std::sin(incidence * kRadiansPerDegree) * speed * kBounceShare));
+    velocity_ = sum(velocity_, scaled(normal, ruleSin(incidence * kRadiansPerDegree) * speed * kBounceShare));
     velocity_.y = 0.0f;
-    const float cosine = std::cos(incidence * kRadiansPerDegree);
+    const float cosine = ruleCos(incidence * kRadiansPerDegree);
     const float kept = cosine * cosine;
     velocity_ = scaled(velocity_, kept > kBounceLoss ? kept - kBounceLoss : 0.0f);
 }

@@ -3,6 +3,7 @@
 #include "engine/Octree.h"
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
+#include "math/RuleMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,7 @@ std::optional<Autopilot::Keys> SteeringAssist::steering()
 bool SteeringAssist::headingIntoWall() const
 {
     const Vector3D velocity = ship_.velocity();
-    const float speed = std::hypot(velocity.x, velocity.z);
+    const float speed = ruleHypot(velocity.x, velocity.z);
     if (speed < kSlowestSpeed || !currentTrackBorder)
         return false;
     const Vector3D start = ship_.position();
@@ -43,7 +44,7 @@ bool SteeringAssist::headingIntoWall() const
         const Vector3D to = MakeVector3D(from.x + step.x * length / kProbeStep, from.y,
                                          from.z + step.z * length / kProbeStep);
         const Vector3D hit = currentTrackBorder->intersectWithLineStart(from, to);
-        if (!isNoLineHit(hit) && std::hypot(hit.x - from.x, hit.z - from.z) <= length)
+        if (!isNoLineHit(hit) && ruleHypot(hit.x - from.x, hit.z - from.z) <= length)
             return true;
     }
     return false;

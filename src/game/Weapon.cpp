@@ -11,6 +11,7 @@
 #include "game/Track.h"
 #include "game/WeaponGlobals.h"
 #include "game/WeaponTable.h"
+#include "math/RuleMath.h"
 #include "math/glm.h"
 #include "platform/MessageSlot.h"
 #include "platform/ResourceDirectory.h"
@@ -210,7 +211,7 @@ void Weapon::updateSpeedup()
         enabled_ = false;
         return;
     }
-    suSpeedup = std::sin(float(elapsed()) * kPi / float(kSpeedupTicks));
+    suSpeedup = ruleSin(float(elapsed()) * kPi / float(kSpeedupTicks));
 }
 
 void Weapon::updateQuake()

@@ -1,5 +1,6 @@
 #include "math/RayTriangle.h"
 
+#include "math/RuleMath.h"
 #include "math/glm.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ void directionTowards(float *result, const float *p, const float *corner) {
 }  // namespace
 
 float glmComputeNormalizedVectorAngle3fRad(const float *v1, const float *v2) {
-    return std::acos(glmDotProduct3f(v1, v2));
+    return ruleAcos(glmDotProduct3f(v1, v2));
 }
 
 float glmRayPlaneIntersectionf(const float *rayOrigin, const float *rayDirection, const float *planeOrigin,

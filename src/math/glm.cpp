@@ -1,5 +1,7 @@
 #include "math/glm.h"
 
+#include "math/RuleMath.h"
+
 #include <cmath>
 
 namespace {
@@ -30,8 +32,8 @@ float cofactorOf(const float *m, int row, int column) {
 
 // Sine and cosine of a single-precision angle, evaluated in double and
 // rounded back so that every platform builds bit-identical rotations.
-float sineOf(float radians) { return static_cast<float>(std::sin(static_cast<double>(radians))); }
-float cosineOf(float radians) { return static_cast<float>(std::cos(static_cast<double>(radians))); }
+float sineOf(float radians) { return ruleRoundedSin(radians); }
+float cosineOf(float radians) { return ruleRoundedCos(radians); }
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 // vectors from the left, as column vectors. Result arguments come first,
 // except in glmCopyVector3f.
 
+#include "math/RuleMath.h"
+
 #include <cmath>
 
 // pi/180 and 180/pi rounded to single precision; every angle conversion in
@@ -98,7 +100,7 @@ inline float glmComputeDistance3f(const float *p1, const float *p2) {
 inline float glmComputeVectorAngle3fDeg(const float *v1, const float *v2) {
     const float cosine =
         glmDotProduct3f(v1, v2) / (glmComputeVectorLength3f(v2) * glmComputeVectorLength3f(v1));
-    return glmDegf(std::acos(cosine));
+    return glmDegf(ruleAcos(cosine));
 }
 
 // Unit normal of the triangle c1, c2, c3: points towards a viewer who sees the
