@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Octree.h"
+#include "game/LapClock.h"
 #include "game/WeaponType.h"
 #include "math/Vector3D.h"
 
@@ -80,6 +81,8 @@ public:
     int16_t drivenRound() const { return int16_t(round_ - lapsOwed_); }
     // The collision proxy mesh.
     const Octree& collisionMesh() const { return collision_mesh_; }
+    // When each of the ship's laps began and its placing at the finish.
+    const LapClock& lapClock() const { return lapClock_; }
     // The help that steers in place of the player near the walls, or null
     // (the default) for none; it outlives its use here.
     void setSteeringAssist(SteeringAssist* assist) { steeringAssist_ = assist; }
@@ -155,6 +158,7 @@ private:
     int16_t round_ = 0;
     int32_t currpoint_ = 0;
     int16_t lapsOwed_ = 0;
+    LapClock lapClock_;
     Octree collision_mesh_;
     // The driving state carried from tick to tick.
     Vector3D velocity_{};
