@@ -23,7 +23,9 @@ class Weapon;
 // assist), the bounce off the track border, hovering over the road, progress
 // and laps along the track path, the heading from the motion, bonus boxes and
 // firing, and the race position against the computer ships. It needs the
-// race globals `currentTrack`, `currentTrackBorder`, `bonusboxen` and `enemies`.
+// race globals `currentTrack`, `currentTrackBorder`, `bonusboxen` and `enemies`,
+// and hands what the player should see and hear (its sounds, the wrong-way
+// message, the flames' size, the view, its lap changes) to `raceEvents`.
 class Playership : public Octree {
 public:
     // Suffix of the proxy mesh's resource name: model "f14" uses "f14_collision".
