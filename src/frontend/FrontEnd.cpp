@@ -681,10 +681,10 @@ std::string FrontEnd::fireHint()
 RaceResults FrontEnd::resultsOfTheRace() const
 {
     RaceResults results;
-    if (!hud)
+    if (!ship)
         return results;
-    results.placing = hud->endsieg();
-    results.lapTimes = hud->lapTimes(std::size_t(raceSetup.laps));
+    results.placing = ship->lapClock().finishPlacing();
+    results.lapTimes = ship->lapClock().lapSeconds(std::size_t(raceSetup.laps));
     for (const double lap : results.lapTimes)
         results.raceSeconds += lap;
     if (!results.lapTimes.empty())
@@ -698,10 +698,10 @@ RaceResults FrontEnd::resultsOfTheRace() const
 // The race's field first to last, the player at the race's own placing.
 void FrontEnd::showTheField(RaceResults& results) const
 {
-    if (!hud || hud->dateArray().empty())
+    if (!ship || ship->lapClock().startTicks().empty())
         return;
     results.racers = finishingOrder_.racersAtTheFinish();
-    results.order = finishingOrder_.rows(hud->dateArray().front(), results.raceSeconds);
+    results.order = finishingOrder_.rows(WallTime{ship->lapClock().startSeconds()}, results.raceSeconds);
     results.field.clear();
     for (const FinishingRow& row : results.order)
         results.field.push_back(fieldLine(row));

@@ -9,13 +9,13 @@
 #include "game/FieldFireDecision.h"
 #include "game/FieldWeapon.h"
 #include "game/Playership.h"
+#include "game/RaceEventSink.h"
 #include "game/RaceGlobals.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponTable.h"
 #include "math/RuleMath.h"
 #include "math/StateHash.h"
-#include "platform/SoundPlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +91,7 @@ void FieldArsenal::takeBoxes(std::size_t slot)
         if (!box->enabled() || std::fabs(b.x - e.x) > kBoxNearby || std::fabs(b.z - e.z) > kBoxNearby ||
             !box->intersectWithOctree(enemy).intersects)
             continue;
-        SoundPlayer::play("bonus");
+        raceEvents->take(RaceEvent::sound("bonus"));
         box->setEnabled(false);
         ++tally_.taken;
         held_[slot] =

@@ -6,13 +6,13 @@
 #include "engine/Octree.h"
 #include "game/Enemyship.h"
 #include "game/Playership.h"
+#include "game/RaceEventSink.h"
 #include "game/RaceGlobals.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "game/WeaponTable.h"
 #include "math/RuleMath.h"
 #include "math/glm.h"
-#include "platform/SoundPlayer.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -79,7 +79,7 @@ void FieldWeapon::deploy(WeaponType type, Vector3D firerVelocity)
     const Vector3D heading = firer_.getLookAt();
     switch (type_) {
     case kQuakeDisruptor:
-        SoundPlayer::play("quake");
+        raceEvents->take(RaceEvent::sound("quake"));
         quakeTrackpoint_ = (int32_t(firer_.nearestTrackpoint()) + Weapon::kQuakeLead) % currentTrack->trackPoints();
         break;
     case kThunderBomb:
@@ -89,12 +89,12 @@ void FieldWeapon::deploy(WeaponType type, Vector3D firerVelocity)
         bomb_->setEnabled(true);
         break;
     case kPlasmaBolt:
-        SoundPlayer::play("plasma");
+        raceEvents->take(RaceEvent::sound("plasma"));
         speed_ = Weapon::launchSpeed(firerVelocity, heading);
         enableBolt(true);
         break;
     case kMissile:
-        SoundPlayer::play("missiles");
+        raceEvents->take(RaceEvent::sound("missiles"));
         speed_ = Weapon::launchSpeed(firerVelocity, heading);
         missile_->setEnabled(true);
         missile_->setRotation(firer_.rotation());
@@ -131,7 +131,7 @@ void FieldWeapon::update(FieldTally& tally)
 void FieldWeapon::updateThunderBomb(FieldTally& tally)
 {
     if (elapsed() == Weapon::kThunderTick) {
-        SoundPlayer::play("thunder");
+        raceEvents->take(RaceEvent::sound("thunder"));
         bomb_->setEnabled(false);
     }
     if (elapsed() > Weapon::kBombHitAfter) {
@@ -169,7 +169,7 @@ void FieldWeapon::hitNearTrackpoint(float trackpoint, int32_t range, FieldTally&
     for (Enemyship* enemy : enemies) {
         if (enemy == &firer_ || std::abs(Weapon::trackpointDistance(enemy->nearestTrackpoint(), trackpoint)) > range)
             continue;
-        SoundPlayer::play("weapnhit");
+        raceEvents->take(RaceEvent::sound("weapnhit"));
         if (enemy->strike())
             ++tally.shipsHit;
     }
@@ -177,7 +177,7 @@ void FieldWeapon::hitNearTrackpoint(float trackpoint, int32_t range, FieldTally&
 
 void FieldWeapon::spinPlayer(FieldTally& tally) const
 {
-    SoundPlayer::play("weapnhit");
+    raceEvents->take(RaceEvent::sound("weapnhit"));
     if (ship->hit())
         ++tally.playerHits;
 }
@@ -219,10 +219,10 @@ void FieldWeapon::hitComputerShip(Enemyship& enemy, FieldTally& tally)
         if (enemy.enabled())
             ++tally.shipsEliminated;
         enemy.setEnabled(false);
-        SoundPlayer::play("elemination");
+        raceEvents->take(RaceEvent::sound("elemination"));
         return;
     }
-    SoundPlayer::play("weapnhit");
+    raceEvents->take(RaceEvent::sound("weapnhit"));
     if (enemy.strike())
         ++tally.shipsHit;
 }

@@ -161,10 +161,21 @@ void HUD::advanceRound()
 
 void HUD::observeValueForKeyPath(const void*, const void*, const void*, void*)
 {
+    if (ship) {
+        lapChanged(ship->round(), ship->placing());
+        return;
+    }
     dateArray_.push_back(WallClock::now());
-    if (ship && ship->round() == raceSetup.finishedRound()) {
+}
+
+// A bare race draws the lap table in wall-clock seconds; the race's own lap
+// clock counts ticks.
+void HUD::lapChanged(int16_t round, int16_t placing)
+{
+    dateArray_.push_back(WallClock::now());
+    if (round == raceSetup.finishedRound()) {
         SoundPlayer::play("crowd");
-        endsieg_ = ship->placing();
+        endsieg_ = placing;
     }
 }
 

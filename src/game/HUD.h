@@ -12,7 +12,7 @@
 // The heads-up display: the lap table, race position, speed, held power-up,
 // frame rate and message over the scene, and the start countdown and the
 // finishing position as extruded text in front of the viewer. It keeps the
-// lap start times that the player ship reports through advanceRound, and it
+// wall-clock times of the lap changes the race reports through lapChanged, and it
 // creates the message slot `tmpMsg` that the ship, the weapons and the debug
 // keys post to. It reads the race globals `ship`, `enemies` and `fire`.
 class HUD : public SceneNode {
@@ -21,7 +21,11 @@ public:
     // it cannot be opened or sized) and creates `tmpMsg` with an old text.
     HUD();
 
-    // Called by the player ship right after it changed its `round`.
+    // The race's lap change: the player's ship began `round` placed `placing`.
+    // Notes the wall-clock time for the lap table; at the finished round it
+    // cheers and keeps `placing` as the finishing one.
+    void lapChanged(int16_t round, int16_t placing);
+    // The lap change as the race global `ship` stands now (no ship: round 0).
     void advanceRound();
     // The lap-change notification behind advanceRound; the arguments are unused.
     void observeValueForKeyPath(const void* keyPath, const void* object, const void* change, void* context);

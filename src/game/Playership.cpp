@@ -1,11 +1,9 @@
 #include "game/Playership.h"
 
-#include "effects/FireParticlesystem.h"
 #include "engine/EngineGlobals.h"
-#include "engine/Scene.h"
 #include "game/Enemyship.h"
-#include "game/HUD.h"
 #include "game/RaceChoice.h"
+#include "game/RaceEventSink.h"
 #include "game/RaceGlobals.h"
 #include "game/RaceLayout.h"
 #include "game/ShipBrake.h"
@@ -19,8 +17,6 @@
 #include "math/glm.h"
 #include "platform/GLEntryPoints.h"
 #include "platform/Log.h"
-#include "platform/MessageSlot.h"
-#include "platform/SoundPlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,10 +185,12 @@ void Playership::startRace()
     advanceRound();
 }
 
+// The placing is still the previous tick's: this tick's is computed last.
 void Playership::advanceRound()
 {
-    if (hud)
-        hud->advanceRound();
+    const bool finishes = round_ == raceSetup.finishedRound();
+    lapClock_.lapStarted(frame, placing_, finishes);
+    raceEvents->take(RaceEvent::lapStarted(round_, placing_, finishes));
 }
 
 void Playership::readKeys()
@@ -292,17 +290,11 @@ void Playership::move()
 {
     const Vector3D moved = isHit_ ? sum(position_, scaled(velocity_, motionShare())) : sum(position_, velocity_);
     const float horizontalSpeed = std::sqrt(velocity_.x * velocity_.x + velocity_.z * velocity_.z);
-    if (::fire)
-        ::fire->setSize(horizontalSpeed);
-    if (fire2)
-        fire2->setSize(horizontalSpeed);
-    // Put back however the speed-up ended: one cut short by the next power-up
-    // leaves the view widened otherwise.
+    raceEvents->take(RaceEvent::flameSize(horizontalSpeed));
+    // Said every tick, so that however the speed-up ended the view goes back:
+    // one cut short by the next power-up leaves it widened otherwise.
     const float fov = suEnabled ? kNormalFov + kSpeedupFovWidening * suSpeedup : kNormalFov;
-    if (scene->camera()->fov() != fov) {
-        scene->camera()->setFov(fov);
-        scene->camera()->updateProjection();
-    }
+    raceEvents->take(RaceEvent::fieldOfView(fov));
     if (std::fabs(velocity_.x) < kRestingComponent)
         velocity_.x = 0.0f;
     if (std::fabs(velocity_.z) < kRestingComponent)
@@ -323,7 +315,7 @@ void Playership::collideWithBorder()
     if (!contact.intersects)
         return;
     const Vector3D normal = borderFaceNormal(contact.intersectingFaceNumber);
-    SoundPlayer::play("wall");
+    raceEvents->take(RaceEvent::sound("wall"));
     // A face without area has no normal to push along or bounce off.
     if (glmComputeVectorLength3f(&normal.x) == 0.0f)
         return;
@@ -411,7 +403,7 @@ void Playership::trackProgress()
     else if (currpoint_ - old > kLapJump)
         ++lapsOwed_;  // over the line backwards: the jump from the start to the end of the path
     else if (currpoint_ < old)
-        postMessage("Wrong Way!");
+        raceEvents->take(RaceEvent::message("Wrong Way!"));
 }
 
 // A forward crossing after a backward one only gets the ship back where it
@@ -486,7 +478,7 @@ void Playership::takeBonusBoxes()
     for (Octree* box : bonusboxen) {
         if (!box->enabled() || !box->intersectWithOctree(collision_mesh_).intersects)
             continue;
-        SoundPlayer::play("bonus");
+        raceEvents->take(RaceEvent::sound("bonus"));
         box->setEnabled(false);
         ++raceTally.powerupsTaken;
         powerupType_ =

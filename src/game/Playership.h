@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Octree.h"
+#include "game/LapClock.h"
 #include "game/WeaponType.h"
 #include "math/Vector3D.h"
 
@@ -22,7 +23,9 @@ class Weapon;
 // assist), the bounce off the track border, hovering over the road, progress
 // and laps along the track path, the heading from the motion, bonus boxes and
 // firing, and the race position against the computer ships. It needs the
-// race globals `currentTrack`, `currentTrackBorder`, `bonusboxen` and `enemies`.
+// race globals `currentTrack`, `currentTrackBorder`, `bonusboxen` and `enemies`,
+// and hands what the player should see and hear (its sounds, the wrong-way
+// message, the flames' size, the view, its lap changes) to `raceEvents`.
 class Playership : public Octree {
 public:
     // Suffix of the proxy mesh's resource name: model "f14" uses "f14_collision".
@@ -80,6 +83,8 @@ public:
     int16_t drivenRound() const { return int16_t(round_ - lapsOwed_); }
     // The collision proxy mesh.
     const Octree& collisionMesh() const { return collision_mesh_; }
+    // When each of the ship's laps began and its placing at the finish.
+    const LapClock& lapClock() const { return lapClock_; }
     // The help that steers in place of the player near the walls, or null
     // (the default) for none; it outlives its use here.
     void setSteeringAssist(SteeringAssist* assist) { steeringAssist_ = assist; }
@@ -155,6 +160,7 @@ private:
     int16_t round_ = 0;
     int32_t currpoint_ = 0;
     int16_t lapsOwed_ = 0;
+    LapClock lapClock_;
     Octree collision_mesh_;
     // The driving state carried from tick to tick.
     Vector3D velocity_{};

@@ -1,11 +1,24 @@
 #include "game/RaceGlobals.h"
 
 #include "effects/QuakeRipple.h"
+#include "game/RaceEventSink.h"
 #include "game/WeaponGlobals.h"
 #include "input/Keyboard.h"
 
 #include <algorithm>
 #include <iterator>
+
+namespace {
+
+// Where the events of a race that nobody watches go.
+class DroppingEventSink : public RaceEventSink {
+public:
+    void take(const RaceEvent&) override {}
+};
+
+DroppingEventSink droppedEvents;
+
+}  // namespace
 
 Playership* ship = nullptr;
 std::vector<Enemyship*> enemies;
@@ -19,6 +32,7 @@ FireParticlesystem* fire2 = nullptr;
 RaceTally raceTally;
 std::optional<uint32_t> raceSeed;
 RaceRandom raceRandom;
+RaceEventSink* raceEvents = &droppedEvents;
 
 void resetRaceGlobals()
 {
@@ -37,4 +51,5 @@ void resetRaceGlobals()
     suSpeedup = 0.0f;
     std::fill(std::begin(qdPosition), std::end(qdPosition), 0.0f);
     letTheBrakeDrive(false);
+    raceEvents = &droppedEvents;
 }

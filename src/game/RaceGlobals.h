@@ -14,6 +14,7 @@ class FireParticlesystem;
 class HUD;
 class Octree;
 class Playership;
+class RaceEventSink;
 class Track;
 
 // The actors of the race, set once by the world assembly and read by the
@@ -81,7 +82,15 @@ extern std::optional<uint32_t> raceSeed;
 // from rand() once per rendered frame, which must not change the race.
 extern RaceRandom raceRandom;
 
+// Where the race's rules send the sounds, messages, field of view, flame
+// sizes and lap changes they raise, each at the moment it happens. The one
+// global of its kind, standing in for the race object that will own it: the
+// windowed race points it at its presentation for its life; otherwise it
+// points at a sink that drops every event. Never null.
+extern RaceEventSink* raceEvents;
+
 // Clears what a race leaves behind: the actors above, the tally and the
 // weapon's published state (a deployment cut short leaves its effect on).
-// The seed and the random numbers stay: the next race's construction sets them.
+// The event sink goes back to dropping events. The seed and the random
+// numbers stay: the next race's construction sets them.
 void resetRaceGlobals();

@@ -18,7 +18,7 @@
 #include "game/RaceGlobals.h"
 #include "game/RaceLayout.h"
 #include "game/RaceNames.h"
-#include "game/RaceRules.h"
+#include "game/RacePresentation.h"
 #include "game/SteeringAssist.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
@@ -190,8 +190,10 @@ void addChildren(SceneNode& parent, const std::vector<std::unique_ptr<Node>>& no
 
 }  // namespace
 
-Simulation::Simulation() : seed_(raceSeed ? *raceSeed : uint32_t(std::rand()))
+Simulation::Simulation()
+    : seed_(raceSeed ? *raceSeed : uint32_t(std::rand())), presentation_(std::make_unique<RacePresentation>())
 {
+    raceEvents = presentation_.get();
     raceTally = RaceTally{};
     raceRandom.reseed(seed_);
     createPostprocessing();
@@ -298,7 +300,7 @@ std::optional<std::string> Simulation::takeMoment()
 void Simulation::reportResults(JsonObject& results) const
 {
     // The ship may drive on after the finish; the race is its first laps, as many as the setup's.
-    const std::vector<double> lapTimes = hud_->lapTimes(std::size_t(raceSetup.laps));
+    const std::vector<double> lapTimes = ship_->lapClock().lapSeconds(std::size_t(raceSetup.laps));
     double raceSeconds = 0.0;
     for (const double lap : lapTimes)
         raceSeconds += lap;
@@ -413,15 +415,12 @@ uint64_t Simulation::stateHash() const
 
 std::vector<int32_t> Simulation::lapTicks() const
 {
-    std::vector<int32_t> ticks;
-    for (const double lap : hud_->lapTimes(std::size_t(raceSetup.laps)))
-        ticks.push_back(int32_t(std::lround(lap * kTicksPerSecond)));
-    return ticks;
+    return ship_->lapClock().lapTicks(std::size_t(raceSetup.laps));
 }
 
 int16_t Simulation::placing() const
 {
-    return isFinished() ? hud_->endsieg() : ship_->placing();
+    return isFinished() ? ship_->lapClock().finishPlacing() : ship_->placing();
 }
 
 const char* Simulation::driver() const

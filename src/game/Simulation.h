@@ -21,6 +21,7 @@ class NoviceDriver;
 class Octree;
 class Playership;
 class PostprocessingShader;
+class RacePresentation;
 class SceneNode;
 class Skybox;
 class Track;
@@ -178,4 +179,6 @@ private:
     uint32_t seed_;
     // Drives the player's ship as a newcomer would, when the command line asks; null otherwise.
     std::unique_ptr<NoviceDriver> novice_;
+    // Plays and shows the race's events; the race's event sink while this race lives.
+    std::unique_ptr<RacePresentation> presentation_;
 };

@@ -7,15 +7,14 @@
 #include "engine/Scene.h"
 #include "game/Enemyship.h"
 #include "game/Playership.h"
+#include "game/RaceEventSink.h"
 #include "game/RaceGlobals.h"
 #include "game/Track.h"
 #include "game/WeaponGlobals.h"
 #include "game/WeaponTable.h"
 #include "math/RuleMath.h"
 #include "math/glm.h"
-#include "platform/MessageSlot.h"
 #include "platform/ResourceDirectory.h"
-#include "platform/SoundPlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +120,7 @@ void Weapon::endTakenOverDeployment()
 
 void Weapon::deployQuake()
 {
-    SoundPlayer::play("quake");
+    raceEvents->take(RaceEvent::sound("quake"));
     qdTrackpoint_ = int16_t((ship->currpoint() + kQuakeLead) % currentTrack->trackPoints());
     qdEnabled = 1;
 }
@@ -138,7 +137,7 @@ void Weapon::dropBomb()
 
 void Weapon::launch(const char* sound)
 {
-    SoundPlayer::play(sound);
+    raceEvents->take(RaceEvent::sound(sound));
     speed_ = launchSpeed(speed_, getLookAt());
 }
 
@@ -194,7 +193,7 @@ void Weapon::updateNode()
 void Weapon::updateThunderBomb()
 {
     if (elapsed() == kThunderTick) {
-        SoundPlayer::play("thunder");
+        raceEvents->take(RaceEvent::sound("thunder"));
         bomb_->setEnabled(false);
     }
     if (elapsed() > kBombHitAfter) {
@@ -238,7 +237,7 @@ void Weapon::hitShipsNearTrackpoint(float trackpoint, int32_t range) const
 {
     for (Enemyship* enemy : enemies) {
         if (std::abs(trackpointDistance(enemy->nearestTrackpoint(), trackpoint)) <= range) {
-            SoundPlayer::play("weapnhit");
+            raceEvents->take(RaceEvent::sound("weapnhit"));
             if (enemy->hit())
                 raceTally.weapon(type_).countHit(frame);
         }
@@ -273,11 +272,11 @@ void Weapon::updateFlight()
             }
             enemy->setEnabled(false);
             enableBolt(false);
-            SoundPlayer::play("elemination");
-            postMessage("Eliminated Enemy!");
+            raceEvents->take(RaceEvent::sound("elemination"));
+            raceEvents->take(RaceEvent::message("Eliminated Enemy!"));
         } else {
             missile_->setEnabled(false);
-            SoundPlayer::play("weapnhit");
+            raceEvents->take(RaceEvent::sound("weapnhit"));
             if (enemy->hit())
                 raceTally.weapon(type_).countHit(frame);
         }

@@ -1,7 +1,9 @@
 // The race world assembled from the world the build generates: the scene's
 // objects and light, the shading tree, where the ships, the gate, the
-// windmills and the bonus boxes stand, the helicopter's first tick, and a
-// scene handed back intact when the race is destroyed.
+// windmills and the bonus boxes stand, the helicopter's first tick, the
+// race's events played and shown while it lives, its lap clock against the
+// display's lap times over a whole race, and a scene handed back intact when
+// the race is destroyed.
 #include "game/Simulation.h"
 
 #include "effects/FireParticlesystem.h"
@@ -14,9 +16,13 @@
 #include "engine/Scene.h"
 #include "game/Enemyship.h"
 #include "game/HUD.h"
+#include "game/LapClock.h"
 #include "game/Playership.h"
 #include "game/RaceChoice.h"
+#include "game/RaceEvent.h"
+#include "game/RaceEventSink.h"
 #include "game/RaceGlobals.h"
+#include "game/RacePresentation.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
 #include "input/Keyboard.h"
@@ -26,6 +32,7 @@
 #include "platform/MusicPlayer.h"
 #include "platform/ResourceDirectory.h"
 #include "platform/SoundPlayer.h"
+#include "platform/WallClock.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +56,10 @@ constexpr Vector3D kSunPosition = {0.0f, 7000.0f, 0.0f};
 constexpr float kGateYaw[3] = {164.0546f, -173.86096f, 105.0f};
 constexpr int kBonusMargin = 60;
 constexpr float kBonusHover = 3.0f;
+// The tick-counting clock of the fixed-step, menu, recorded and replayed races.
+constexpr double kTicksPerSecond = 60.0;
+// Three laps take 6000 to 8000 ticks; twice the slowest is plenty.
+constexpr int32_t kWholeRaceTickLimit = 16000;
 
 void expectNear(Vector3D actual, Vector3D expected, const std::string& what, float tolerance = kTolerance)
 {
@@ -517,6 +528,75 @@ TEST_F(SimulationGLTest, TheRaceOnItsOwnBeepsItsCountdownWithoutMusicOrHum)
     EXPECT_GT(std::hypot(v.x, v.y, v.z), 1.0f) << "at speed after four seconds of throttle";
     EXPECT_EQ(MusicPlayer::playing(), "");
     EXPECT_FALSE(EngineHum::running());
+}
+
+// ------------------------------------------------------------ events and laps
+
+// What each event changes in the window while the race lives; f2 has two flames.
+TEST_F(SimulationGLTest, TheRacePlaysAndShowsItsEventsAsTheyAreRaised)
+{
+    build(0, 1);
+    ASSERT_NE(dynamic_cast<RacePresentation*>(raceEvents), nullptr) << "the race's events go to its presentation";
+    ASSERT_NE(fire2, nullptr);
+    const int wallsBefore = SoundPlayer::timesPlayed("wall");
+    raceEvents->take(RaceEvent::sound("wall"));
+    EXPECT_EQ(SoundPlayer::timesPlayed("wall") - wallsBefore, 1);
+    raceEvents->take(RaceEvent::message("Wrong Way!"));
+    EXPECT_EQ(tmpMsg->text, "Wrong Way!");
+    raceEvents->take(RaceEvent::flameSize(1.25f));
+    EXPECT_EQ(fire->size(), 1.25f);
+    EXPECT_EQ(fire2->size(), 1.25f);
+    raceEvents->take(RaceEvent::fieldOfView(60.0f));
+    EXPECT_EQ(scene->camera()->fov(), 60.0f);
+    raceEvents->take(RaceEvent::fieldOfView(45.0f));
+    EXPECT_EQ(scene->camera()->fov(), 45.0f);
+
+    const std::size_t datesBefore = hud->dateArray().size();
+    raceEvents->take(RaceEvent::lapStarted(2, 6, false));
+    EXPECT_EQ(hud->dateArray().size(), datesBefore + 1);
+    EXPECT_EQ(hud->endsieg(), 0);
+    const int cheersBefore = SoundPlayer::timesPlayed("crowd");
+    raceEvents->take(RaceEvent::lapStarted(raceSetup.finishedRound(), 3, true));
+    EXPECT_EQ(hud->dateArray().size(), datesBefore + 2);
+    EXPECT_EQ(hud->endsieg(), 3);
+    EXPECT_EQ(SoundPlayer::timesPlayed("crowd") - cheersBefore, 1);
+
+    simulation_.reset();
+    EXPECT_EQ(dynamic_cast<RacePresentation*>(raceEvents), nullptr) << "no race, no presentation";
+    ASSERT_NE(tmpMsg, nullptr);
+    tmpMsg->text = "old";
+    raceEvents->take(RaceEvent::message("Eliminated Enemy!"));
+    EXPECT_EQ(tmpMsg->text, "old") << "a race that is gone shows nothing";
+}
+
+// Under the tick-counting clock the display's wall-clock lap times are the
+// race's ticks: the lap clock gives the results the very same numbers.
+TEST_P(SimulationTrackGLTest, TheLapClockGivesTheDisplaysLapTimesOverAWholeRace)
+{
+    WallClock::useSimulatedTime([] { return frame / kTicksPerSecond; });
+    ::autopilot = true;
+    build(GetParam(), 0);
+    frame = 0;
+    while (!simulation_->isFinished() && frame < kWholeRaceTickLimit) {
+        simulation_->update();
+        scene->update();
+    }
+    ::autopilot = false;
+    WallClock::useSimulatedTime({});
+    ASSERT_TRUE(simulation_->isFinished()) << "at tick " << frame;
+
+    const std::size_t laps = std::size_t(raceSetup.laps);
+    const LapClock& clock = ship->lapClock();
+    ASSERT_EQ(clock.startTicks().size(), hud->dateArray().size());
+    EXPECT_EQ(clock.startSeconds(), hud->dateArray().front().seconds);
+    EXPECT_EQ(clock.lapSeconds(laps), hud->lapTimes(laps)) << "to the bit";
+    std::vector<int32_t> displayTicks;
+    for (const double lap : hud->lapTimes(laps))
+        displayTicks.push_back(int32_t(std::lround(lap * kTicksPerSecond)));
+    EXPECT_EQ(simulation_->lapTicks(), displayTicks);
+    EXPECT_EQ(clock.finishPlacing(), hud->endsieg());
+    EXPECT_EQ(simulation_->placing(), hud->endsieg());
+    EXPECT_GE(clock.finishPlacing(), 1);
 }
 
 // ------------------------------------------------------------ taking it down

@@ -7,6 +7,7 @@
 #include "game/Playership.h"
 #include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
+#include "game/RacePresentation.h"
 #include "game/Track.h"
 #include "game/WeaponGlobals.h"
 #include "input/Keyboard.h"
@@ -27,7 +28,8 @@
 // A small race made in code: a flat square road at y = 0 with racing lines
 // of the test's choosing, the player's ship with a box proxy, computer ships,
 // the weapon's meshes and the particle sprites. The race globals point at
-// what the test builds and are cleared again afterwards.
+// what the test builds and are cleared again afterwards; the race's events
+// are played and shown as in the windowed race.
 class RaceFixture : public ::testing::Test {
 protected:
     // Half the side of the road square, world units, centred on kRoadCentre.
@@ -59,6 +61,7 @@ protected:
         raceTally = RaceTally{};
         tmpMsg = std::make_unique<MessageSlot>(MessageSlot{WallClock::distantPast(), "old"});
         scene->setObjects({});
+        raceEvents = &presentation;
     }
 
     void TearDown() override
@@ -156,6 +159,8 @@ protected:
     }
 
     TempResourceDirectory resources;
+    // Plays and shows the race's events as the windowed race does, unless a test sends them elsewhere.
+    RacePresentation presentation;
     std::unique_ptr<Track> track;
     std::unique_ptr<Octree> border;
     std::unique_ptr<Playership> player;
