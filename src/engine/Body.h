@@ -6,7 +6,9 @@
 // an Euler rotation in degrees, per-tick speeds and an enabled flag. It needs
 // no window, so a race's rules can move bodies without drawing them; the
 // drawn nodes are bodies too and move by this very code, so a drawn race and
-// an undrawn one agree to the last bit.
+// an undrawn one agree to the last bit. SceneNode answers the facing
+// queries for a node that points at a target node as well: reach a drawn node
+// through SceneNode, not Body, wherever it may have one.
 class Body {
 public:
     // At the origin, unturned, at rest and enabled.

@@ -11,9 +11,14 @@ constexpr const char* kMeshType = "octree";
 
 }  // namespace
 
-CollisionMesh CollisionMesh::load(const std::string& name)
+std::optional<std::vector<uint8_t>> CollisionMesh::readResource(const std::string& name, const std::string& type)
 {
-    auto bytes = ResourceDirectory::readBytes(ResourceDirectory::pathForResource(name, kMeshType));
+    return ResourceDirectory::readBytes(ResourceDirectory::pathForResource(name, type));
+}
+
+CollisionMesh CollisionMesh::load(const std::string& name, const ReadResource& read)
+{
+    auto bytes = read(name, kMeshType);
     if (!bytes)
         fatal("Error: there is no octree named: %s", name.c_str());
     return fromBytes(name, std::move(*bytes));

@@ -1,7 +1,6 @@
 #include "game/RaceWorld.h"
 
 #include "math/StateHash.h"
-#include "platform/Fatal.h"
 #include "platform/ResourceDirectory.h"
 
 #include <mutex>
@@ -12,27 +11,6 @@ constexpr const char* kMeshType = "octree";
 constexpr const char* kBorderCollisionSuffix = "border_collision";
 constexpr const char* kProxySuffix = "_collision";
 constexpr const char* kBonusBoxName = "bonusbox";
-// FNV-1a, 64 bits: the hash StateHash builds on.
-constexpr uint64_t kFnvOffsetBasis = 0xCBF29CE484222325ull;
-constexpr uint64_t kFnvPrime = 0x100000001B3ull;
-
-uint64_t fnv1a(uint64_t hash, const uint8_t* bytes, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        hash ^= bytes[i];
-        hash *= kFnvPrime;
-    }
-    return hash;
-}
-
-// The file's name, a 0 byte, then its bytes: no two (name, bytes) pairs run together.
-uint64_t fileHash(const std::string& fileName, const std::vector<uint8_t>& bytes)
-{
-    const uint8_t separator = 0;
-    uint64_t hash = fnv1a(kFnvOffsetBasis, reinterpret_cast<const uint8_t*>(fileName.data()), fileName.size());
-    hash = fnv1a(hash, &separator, 1);
-    return fnv1a(hash, bytes.data(), bytes.size());
-}
 
 std::string meshFile(const std::string& name)
 {
@@ -51,20 +29,19 @@ std::string proxyName(std::size_t ship)
 
 }  // namespace
 
-RaceWorld::RaceWorld() : bonusBox_(CollisionMesh::load(kBonusBoxName))
+RaceWorld::RaceWorld()
+    : read_([this](const std::string& name, const std::string& type) { return readAndFingerprint(name, type); }),
+      bonusBox_(CollisionMesh::load(kBonusBoxName, read_))
 {
     for (std::size_t track = 0; track < kTrackCount; ++track) {
-        tracks_.push_back(TrackData::load(kTrackNames[track]));
-        borders_.push_back(CollisionMesh::load(borderCollisionName(track)));
+        tracks_.push_back(TrackData::load(kTrackNames[track], read_));
+        borders_.push_back(CollisionMesh::load(borderCollisionName(track), read_));
     }
     for (std::size_t ship = 0; ship < kShipModelCount; ++ship) {
-        proxies_.push_back(CollisionMesh::load(proxyName(ship)));
-        hulls_.push_back(CollisionMesh::load(kShipModels[ship]));
+        proxies_.push_back(CollisionMesh::load(proxyName(ship), read_));
+        hulls_.push_back(CollisionMesh::load(kShipModels[ship], read_));
     }
-    for (std::size_t track = 0; track < kTrackCount; ++track)
-        for (std::size_t ship = 0; ship < kShipModelCount; ++ship)
-            for (const std::string& fileName : ruleFiles(track, ship))
-                fingerprint(fileName);
+    read_ = nullptr;
 }
 
 std::shared_ptr<const RaceWorld> RaceWorld::load()
@@ -101,16 +78,16 @@ std::vector<std::string> RaceWorld::ruleFiles(std::size_t track, std::size_t shi
     return files;
 }
 
-void RaceWorld::fingerprint(const std::string& fileName)
+// The file's name (ended by a 0 byte), then its bytes: no two (name, bytes)
+// pairs run together. The bytes hashed are the very bytes loaded.
+std::optional<std::vector<uint8_t>> RaceWorld::readAndFingerprint(const std::string& name, const std::string& type)
 {
-    if (fingerprints_.count(fileName))
-        return;
-    const std::size_t dot = fileName.rfind('.');
-    const auto bytes = ResourceDirectory::readBytes(
-        ResourceDirectory::pathForResource(fileName.substr(0, dot), fileName.substr(dot + 1)));
-    if (!bytes)
-        fatal("Error: the world file %s could not be read again for its digest", fileName.c_str());
-    fingerprints_[fileName] = fileHash(fileName, *bytes);
+    auto bytes = CollisionMesh::readResource(name, type);
+    if (bytes) {
+        const std::string fileName = name + "." + type;
+        fingerprints_[fileName] = StateHash().add(fileName).add(*bytes).value();
+    }
+    return bytes;
 }
 
 uint64_t RaceWorld::digest(std::size_t track, std::size_t ship) const

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,13 +49,15 @@ public:
 
 private:
     RaceWorld();
-    // Notes the hash of the file `fileName` as it is on disk now.
-    void fingerprint(const std::string& fileName);
+    // Reads the resource name.type for loading and notes the hash of the bytes read.
+    std::optional<std::vector<uint8_t>> readAndFingerprint(const std::string& name, const std::string& type);
 
+    // Declared first: the meshes below are loaded through read_, which fills it.
+    std::map<std::string, uint64_t> fingerprints_;
+    CollisionMesh::ReadResource read_;  // the loading's reader, only while loading
     std::vector<TrackData> tracks_;
     std::vector<CollisionMesh> borders_;
     std::vector<CollisionMesh> proxies_;
     std::vector<CollisionMesh> hulls_;
     CollisionMesh bonusBox_;
-    std::map<std::string, uint64_t> fingerprints_;
 };

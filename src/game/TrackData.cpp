@@ -4,17 +4,16 @@
 #include "engine/MeshCollision.h"
 #include "math/glm.h"
 #include "platform/Fatal.h"
-#include "platform/ResourceDirectory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-TrackData TrackData::load(const std::string& name)
+TrackData TrackData::load(const std::string& name, const CollisionMesh::ReadResource& read)
 {
-    TrackData data(CollisionMesh::load(name), loadPath(name, kTrackPathType));
+    TrackData data(CollisionMesh::load(name, read), loadPath(name, kTrackPathType, read));
     for (int enemy = 0; enemy < kEnemyPaths; ++enemy)
-        data.addEnemyPath(name, enemy, loadPath(name, enemyPathType(enemy)));
+        data.addEnemyPath(name, enemy, loadPath(name, enemyPathType(enemy), read));
     return data;
 }
 
@@ -40,9 +39,9 @@ std::string TrackData::enemyPathType(int enemy)
     return kTrackPathType + std::to_string(enemy);
 }
 
-PathFile TrackData::loadPath(const std::string& name, const std::string& type)
+PathFile TrackData::loadPath(const std::string& name, const std::string& type, const CollisionMesh::ReadResource& read)
 {
-    const auto bytes = ResourceDirectory::readBytes(ResourceDirectory::pathForResource(name, type));
+    const auto bytes = read(name, type);
     if (!bytes)
         fatal("Error: there is no path named: %s.%s", name.c_str(), type.c_str());
     auto path = PathFile::fromBytes(*bytes);

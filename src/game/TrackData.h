@@ -36,11 +36,13 @@ public:
     // Loads the mesh `name` (type "octree"), then the track path (type "path")
     // and the enemy paths (types "path0".."path7"); fatal when any is missing
     // or invalid.
-    static TrackData load(const std::string& name);
+    static TrackData load(const std::string& name,
+                          const CollisionMesh::ReadResource& read = CollisionMesh::readResource);
     // The resource type of enemy path `enemy` (0..7): "path0".."path7".
     static std::string enemyPathType(int enemy);
-    // Reads and validates the path file name.type; fatal when unusable.
-    static PathFile loadPath(const std::string& name, const std::string& type);
+    // Reads with `read` and validates the path file name.type; fatal when unusable.
+    static PathFile loadPath(const std::string& name, const std::string& type,
+                             const CollisionMesh::ReadResource& read = CollisionMesh::readResource);
 
     // The road as the collision queries see it; its placement is the origin.
     const CollisionMesh& mesh() const { return mesh_; }

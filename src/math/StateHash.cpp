@@ -37,6 +37,21 @@ StateHash& StateHash::add(bool value)
     return *this;
 }
 
+StateHash& StateHash::add(const std::string& text)
+{
+    for (const char character : text)
+        addBytes(uint8_t(character), 1);
+    addBytes(0, 1);
+    return *this;
+}
+
+StateHash& StateHash::add(const std::vector<uint8_t>& bytes)
+{
+    for (const uint8_t byte : bytes)
+        addBytes(byte, 1);
+    return *this;
+}
+
 void StateHash::addBytes(uint64_t bits, int byteCount)
 {
     for (int byte = 0; byte < byteCount; ++byte) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // FNV-1a over the exact bits of the values added, little-endian whatever the
 // machine: two runs hash alike only when every value is bit for bit the same,
@@ -15,6 +17,10 @@ public:
     StateHash& add(uint64_t value);
     // Adds a truth value as one byte.
     StateHash& add(bool value);
+    // Adds a string's bytes and then a 0 byte, so that no two strings run together.
+    StateHash& add(const std::string& text);
+    // Adds the bytes as they are, a file's for instance.
+    StateHash& add(const std::vector<uint8_t>& bytes);
     // The hash of everything added so far.
     uint64_t value() const { return value_; }
 
