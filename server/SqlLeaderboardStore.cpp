@@ -5,6 +5,7 @@
 #include "SodiumLibrary.h"
 #include "StoreError.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -352,7 +353,8 @@ std::int64_t SqlLeaderboardStore::queueLength() const
 std::vector<BoardEntry> SqlLeaderboardStore::topTimes(const RaceKind& kind, int count) const
 {
     auto params = kindParams(kind);
-    params.push_back(SqlParam::of(std::int64_t{count}));
+    // A negative LIMIT means no limit to SQLite and an error to PostgreSQL: none is no entries to both.
+    params.push_back(SqlParam::of(std::int64_t{std::max(count, 0)}));
     const auto rows = read([&] {
         return session_->query(std::string(boardColumns)
                 + " FROM best_times b JOIN players p ON p.id = b.player_id"

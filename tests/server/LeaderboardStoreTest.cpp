@@ -367,6 +367,8 @@ TYPED_TEST(LeaderboardStoreTest, RanksEachPlayersBestTimeWithTiesToTheEarlier)
     ASSERT_EQ(topThree.size(), 3u);
     EXPECT_EQ(topThree[2].playerName, "Dee");
     EXPECT_TRUE(this->store_->topTimes({2, 1, 2}, 10).empty()) << "another board's times leaked in";
+    EXPECT_TRUE(this->store_->topTimes(desert, 0).empty());
+    EXPECT_TRUE(this->store_->topTimes(desert, -1).empty()) << "a negative count read as no limit or refused";
     EXPECT_FALSE(this->store_->entryOf(players["Ada"].id, {0, 1, 1})) << "ranked on a board never raced";
 }
 
@@ -447,6 +449,7 @@ TYPED_TEST(LeaderboardStoreTest, SurvivesAWorkerKilledInTheMiddleOfItsVerdict)
             ::_exit(2);
         }
     }));
+    this->backend_->waitUntilTheDeadLetGo(id);
     EXPECT_EQ(this->stateOf(id), SubmissionState::verifying) << "the killed worker's claim or half verdict";
     EXPECT_FALSE(this->store_->submission(id)->raceTicks) << "the killed worker's half verdict was kept";
     EXPECT_EQ(this->store_->queueLength(), 1) << "the killed worker's submission left the queue";

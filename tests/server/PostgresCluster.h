@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -25,14 +26,19 @@
 // in a temporary directory, listening only on 127.0.0.1 on a free port (no
 // Unix socket), stopped and removed with the object. PostgreSQL refuses to
 // run as root, so a test run as root runs its programs as `nobody`, who owns
-// the directory.
+// the directory. Connections need the cluster's own random password, so no
+// other local user can reach the superuser while the tests run.
 class PostgresCluster {
 public:
     PostgresCluster()
     {
-        handOverDirectory();
-        run({bin("initdb"), "-D", dataDirectory(), "-U", user, "-A", "trust", "-E", "UTF8", "--no-locale",
-            "--no-sync"});
+        handOverDirectory(directory_.path());
+        const std::string passwordFile = directory_.file("password");
+        directory_.write("password", password_ + "\n");
+        handOverDirectory(passwordFile);
+        run({bin("initdb"), "-D", dataDirectory(), "-U", user, "-A", "scram-sha-256", "--pwfile=" + passwordFile,
+            "-E", "UTF8", "--no-locale", "--no-sync"});
+        std::filesystem::remove(passwordFile);
         startOnAFreePort();
     }
     ~PostgresCluster()
@@ -64,8 +70,8 @@ public:
     // The libpq connection string for `database`.
     std::string connection(const std::string& database) const
     {
-        return "host=127.0.0.1 port=" + std::to_string(port_) + " user=" + user + " dbname=" + database
-            + " connect_timeout=10";
+        return "host=127.0.0.1 port=" + std::to_string(port_) + " user=" + user + " password=" + password_
+            + " dbname=" + database + " connect_timeout=10";
     }
     // A new empty database, named for the first time in this process; its connection string.
     std::string newDatabase()
@@ -81,6 +87,21 @@ private:
     static constexpr const char* unprivileged = "nobody";
 
     static constexpr int portDraws = 3;
+    static constexpr int passwordBytes = 16;
+
+    // Hex digits of bytes from the system's random source.
+    static std::string randomPassword()
+    {
+        std::random_device source;
+        std::string hex;
+        constexpr const char* digits = "0123456789abcdef";
+        for (int byte = 0; byte < passwordBytes; ++byte) {
+            const unsigned value = source() & 0xFFu;
+            hex += digits[value >> 4];
+            hex += digits[value & 0xFu];
+        }
+        return hex;
+    }
 
     void halt() const { runQuietly({bin("pg_ctl"), "-D", dataDirectory(), "-m", "immediate", "-w", "stop"}); }
 
@@ -122,13 +143,14 @@ private:
     static std::string bin(const std::string& program) { return std::string(HOVERLINE_POSTGRES_BIN) + "/" + program; }
     std::string dataDirectory() const { return directory_.file("data"); }
 
-    void handOverDirectory()
+    // Gives `path` to `nobody` when the test runs as root, so initdb can read and write it.
+    static void handOverDirectory(const std::string& path)
     {
         if (::geteuid() != 0)
             return;
         const passwd* account = ::getpwnam(unprivileged);
-        if (account == nullptr || ::chown(directory_.path().c_str(), account->pw_uid, account->pw_gid) != 0)
-            throw std::runtime_error(std::string("cannot hand the cluster's directory to ") + unprivileged);
+        if (account == nullptr || ::chown(path.c_str(), account->pw_uid, account->pw_gid) != 0)
+            throw std::runtime_error("cannot hand " + path + " to " + unprivileged);
     }
 
     static int freePort()
@@ -165,6 +187,7 @@ private:
             ::dup2(output, STDERR_FILENO);
             if (::chdir(directory_.path().c_str()) != 0)
                 ::_exit(126);
+            ::setenv("PGPASSWORD", password_.c_str(), 1);
             std::vector<char*> argv;
             for (auto& argument : arguments)
                 argv.push_back(argument.data());
@@ -179,6 +202,7 @@ private:
     }
 
     TempDirectory directory_;
+    std::string password_ = randomPassword();
     int port_ = 0;
     bool running_ = false;
 };

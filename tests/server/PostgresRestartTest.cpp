@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 namespace {
 
 constexpr std::int64_t attemptLifetimeMs = 10 * 60 * 1000;
@@ -61,3 +64,19 @@ TEST_F(PostgresRestartTest, ReportsAStoppedDatabaseAndLosesNothingCommitted)
 }
 
 } // namespace
+
+namespace {
+
+// The cluster's superuser can run programs on the machine: while the tests
+// run, no local user may reach it without the cluster's own password.
+TEST(PostgresClusterTest, RefusesAConnectionWithoutItsPassword)
+{
+    PostgresCluster cluster;
+    const std::string connection = cluster.newDatabase();
+    const std::string withoutPassword = std::regex_replace(connection, std::regex(" password=[0-9a-f]+"), "");
+    ASSERT_NE(withoutPassword, connection);
+    EXPECT_NO_THROW(PostgresSession(connection).query("SELECT 1"));
+    EXPECT_ANY_THROW(PostgresSession(withoutPassword).query("SELECT 1"));
+}
+
+}  // namespace

@@ -42,6 +42,9 @@ public:
     }
     // A bare connection to the same file, for what the store would never write itself.
     std::unique_ptr<SqlSession> rawSession() const { return std::make_unique<SqliteSession>(path()); }
+    // Returns once no dead worker holds submission `id`: the system releases
+    // the file locks of a process as it ends, before its parent learns of it.
+    void waitUntilTheDeadLetGo(std::int64_t) const {}
 
 private:
     std::string path() const { return directory_.file("leaderboard.sqlite"); }
@@ -66,6 +69,17 @@ public:
         return std::make_unique<PostgresLeaderboardStore>(connection_, clock.reader());
     }
     std::unique_ptr<SqlSession> rawSession() const { return std::make_unique<PostgresSession>(connection_); }
+    // Returns once no dead worker holds submission `id`: the server ends a
+    // dead client's session, and its row locks, only when it notices the
+    // connection closed, which may be after the client's parent learned of
+    // its end. Taking the row waits for exactly that.
+    void waitUntilTheDeadLetGo(std::int64_t id) const
+    {
+        auto session = rawSession();
+        session->begin();
+        session->query("SELECT id FROM submissions WHERE id = ? FOR UPDATE", {SqlParam::of(id)});
+        session->rollback();
+    }
 
 private:
     std::string connection_;
