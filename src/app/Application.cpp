@@ -14,6 +14,7 @@
 #include "game/Simulation.h"
 #include "input/Keyboard.h"
 #include "platform/BuildInfo.h"
+#include "platform/DisplayShutdown.h"
 #include "platform/Fatal.h"
 #include "platform/GLEntryPoints.h"
 #include "platform/HangUpSignal.h"
@@ -658,6 +659,7 @@ void Application::writeReport() const
 
 int SDL_main(int argc, char** argv)
 {
+    setExitCleanup(shutDownDisplay);
     const CommandLineOptions options = parseCommandLine(argc, argv);
     if (options.help) {
         std::fputs(usageText().c_str(), stdout);

@@ -1,14 +1,13 @@
 #include "platform/Fatal.h"
 
-#include <SDL.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 constexpr int kFatalExitStatus = 1;
-}
+ExitCleanup exitCleanup = nullptr;
+}  // namespace
 
 void fatal(const char* format, ...)
 {
@@ -23,11 +22,12 @@ void exitWithMessage(int status, const char* message)
 {
     std::fputs(message, stderr);
     std::fflush(stderr);
-
-    // Showing the cursor needs a video surface; before the window exists
-    // (a rejected command line) there is no cursor to show.
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
-        SDL_ShowCursor(SDL_ENABLE);
-    SDL_Quit();
+    if (exitCleanup != nullptr)
+        exitCleanup();
     std::exit(status);
+}
+
+void setExitCleanup(ExitCleanup cleanup)
+{
+    exitCleanup = cleanup;
 }

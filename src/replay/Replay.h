@@ -1,8 +1,8 @@
 #pragma once
 
 #include "game/RaceSetup.h"
+#include "input/TickInput.h"
 #include "replay/ShipPose.h"
-#include "replay/TickInput.h"
 
 #include <cstddef>
 #include <cstdint>

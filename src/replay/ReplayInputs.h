@@ -1,6 +1,6 @@
 #pragma once
 
-#include "replay/TickInput.h"
+#include "input/TickInput.h"
 
 // The driving keys as the ship reads them (pressedKeys), seen as one tick's
 // input: counted for a record, put back for a replay.

@@ -1,7 +1,6 @@
-// A body's motion and facing, and a drawn node's, bit for bit: the race's
-// hash reads the exact bits, signed zeros included.
+// A body's motion, bit for bit: the race's hash reads the exact bits, signed
+// zeros included (a drawn node's against a body's: SceneNodeTest).
 #include "engine/Body.h"
-#include "engine/SceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -52,56 +51,6 @@ TEST(BodyTest, IntegratingAddsBothSpeedsAndAZeroSpeedStillTurnsMinusZeroIntoZero
         expectSameBits(body.rotation(), c.expectedRotation, c.what);
         expectSameBits(body.speed(), c.speed, c.what);
     }
-}
-
-TEST(BodyTest, ANodeWithoutATargetMovesAndFacesExactlyAsABody)
-{
-    struct Case {
-        Vector3D position;
-        Vector3D rotation;
-        Vector3D lookAt;
-    };
-    const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 0}, {10, 0, 0}},
-        {{1.25f, -3.5f, 7}, {12.5f, -33.25f, 4}, {-4, 9, 11}},
-        {{-250.125f, 12, 1033.75f}, {-0.0f, 179.9f, -0.0f}, {-251, 12.5f, 1040}},
-        {{3, 4, 5}, {1, 2, 3}, {3, 4, 5}},  // its own position: no angle is a number
-        {{0, 0, 0}, {0, 0, 0}, {0, -10, 0}},
-    };
-    for (const Case& c : cases) {
-        const std::string what = "facing " + std::to_string(c.lookAt.x) + ", " + std::to_string(c.lookAt.y) + ", " +
-                                 std::to_string(c.lookAt.z);
-        Body body;
-        SceneNode node;
-        for (Body* placed : {&body, static_cast<Body*>(&node)}) {
-            placed->setPosition(c.position);
-            placed->setRotation(c.rotation);
-            placed->setSpeed({0.5f, 0, -0.25f});
-        }
-        expectSameBits(node.getLookAt(), body.getLookAt(), what + ": look-at before turning");
-        expectSameBits(node.getUp(), body.getUp(), what + ": up before turning");
-        body.setRotationFromLookAt(c.lookAt);
-        node.setRotationFromLookAt(c.lookAt);
-        expectSameBits(node.rotation(), body.rotation(), what + ": rotation");
-        body.setPositionByMovingForward(1.75f);
-        node.setPositionByMovingForward(1.75f);
-        expectSameBits(node.position(), body.position(), what + ": moved forward");
-        body.integrate();
-        node.update();
-        expectSameBits(node.position(), body.position(), what + ": after a tick");
-        expectSameBits(node.rotation(), body.rotation(), what + ": rotation after a tick");
-    }
-}
-
-TEST(BodyTest, ANodeWithATargetFacesByTheSumOfBothAngles)
-{
-    SceneNode target, node;
-    target.setRotation({5, 45, -2});
-    node.setRotation({10, 30, 1});
-    node.setRelativeModeTarget(&target);
-    const Vector3D sum = {15, 75, -1};
-    expectSameBits(node.getLookAt(), Body::lookAtForAngles(sum), "look-at");
-    expectSameBits(node.getUp(), Body::upForAngles(sum), "up");
 }
 
 }  // namespace

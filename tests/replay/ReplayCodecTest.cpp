@@ -1,10 +1,10 @@
 // The replay file: what is written reads back the same, little-endian on
 // every machine, and a damaged or foreign file is refused with its reason,
 // never read past its end.
+#include "input/TickInput.h"
 #include "replay/ByteReader.h"
 #include "replay/ByteWriter.h"
 #include "replay/ReplayCodec.h"
-#include "replay/TickInput.h"
 #include "support/BoundedChild.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDirectory.h"

@@ -3,6 +3,8 @@
 // every test would be meaningless, so a failed set-up fails the run outright
 // instead of letting the tests report themselves skipped.
 #include "engine/Scene.h"
+#include "platform/DisplayShutdown.h"
+#include "platform/Fatal.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -55,6 +57,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open an OpenGL window: %s\n", SDL_GetError());
         return 1;
     }
+    // A test that ends the process ends it as the windowed game does.
+    setExitCleanup(shutDownDisplay);
     Scene::sharedScene();
     const int result = RUN_ALL_TESTS();
     SDL_Quit();

@@ -1,4 +1,4 @@
-#include "replay/TickInput.h"
+#include "input/TickInput.h"
 
 #include <algorithm>
 
