@@ -8,10 +8,14 @@
 #include "game/RaceSetup.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <limits>
 #include <optional>
+
+#include <sys/socket.h>
 
 using nlohmann::json;
 
@@ -181,6 +185,11 @@ int LeaderboardServer::start()
                                                                : -1;
     if (port < 0)
         throw std::runtime_error("cannot listen on " + settings_.host + ":" + std::to_string(settings_.port));
+    // The library listens with a queue of five: a burst of clients beyond it
+    // would see their connections dropped unanswered. Listening again lengthens it.
+    if (::listen(socket_, settings_.listenBacklog) != 0)
+        throw std::runtime_error("cannot lengthen the queue of connections on " + settings_.host + ":"
+            + std::to_string(port) + ": " + std::strerror(errno));
     listening_ = true;
     listener_ = std::thread([this] {
         http_.listen_after_bind();
@@ -206,6 +215,11 @@ void LeaderboardServer::route()
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
     // The largest body is a replay's; a JSON body's smaller limit is each handler's.
     http_.set_payload_max_length(std::max(settings_.largestReplayBytes, settings_.largestJsonBytes));
+    http_.set_socket_options([this](socket_t socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        socket_ = socket;
+    });
     http_.set_error_handler([this](const httplib::Request&, httplib::Response& response) {
         explainBareError(response);
     });

@@ -66,6 +66,8 @@ private:
     std::function<void()> queued_;
     UploadRateLimit uploads_;
     httplib::Server http_;
+    // The socket the server listens on, once bound.
+    int socket_ = -1;
     std::atomic<bool> listening_{false};
     std::thread listener_;
 };

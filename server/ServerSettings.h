@@ -15,6 +15,8 @@ struct ServerSettings {
     int port = 0;
     // Threads answering requests.
     int requestThreads = 8;
+    // Connections the system holds for the server before it accepts them.
+    int listenBacklog = 1024;
 
     // An uploaded replay's body, at most the largest replay the game can write.
     std::size_t largestReplayBytes = LargestReplay::bytes;

@@ -18,7 +18,7 @@ constexpr double millisecondsPerSecond = 1000.0;
 std::string seconds(double ms)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", ms / millisecondsPerSecond);
+    std::snprintf(text, sizeof text, "%.3f s", ms / millisecondsPerSecond);
     return text;
 }
 

@@ -229,9 +229,9 @@ TYPED_TEST(LeaderboardServerTest, RecordsTheJudgesVerdictAndItsOwnCheckOfTheTime
         {"keys like the autopilot's", "flagged|the keys match the autopilot's|5400", 90'000, SubmissionState::flagged,
             "the keys match the autopilot's"},
         {"a race sent before it could be driven", ranked(5400), 89'900, SubmissionState::refused,
-            "uploaded 89.9 s after its attempt was issued, sooner than its race of 90.0 s could have been driven"},
+            "uploaded 89.900 s after its attempt was issued, sooner than its race of 90.000 s could have been driven"},
         {"a flagged race sent too soon", "flagged|the keys match the autopilot's|5400", 1000, SubmissionState::refused,
-            "sooner than its race of 90.0 s"},
+            "sooner than its race of 90.000 s"},
     };
     for (const auto& c : cases) {
         const auto seed = server.attempt(ada, {0, 0, 0});
@@ -316,6 +316,7 @@ TYPED_TEST(LeaderboardServerTest, RanksFiftyUploadsAtOnceEachOnce)
     }
     server.clock_.advance(server.raceDrivenMs);
     std::vector<std::int64_t> ids(players, 0);
+    std::vector<std::string> refusals(players);
     std::vector<std::thread> uploaders;
     for (int index = 0; index < players; ++index)
         uploaders.emplace_back([&, index] {
@@ -323,11 +324,13 @@ TYPED_TEST(LeaderboardServerTest, RanksFiftyUploadsAtOnceEachOnce)
             const auto result = TestFixture::Server::upload(*client, tokens[index], seeds[index], ranked(5000 + index));
             if (result && result->status == 202)
                 ids[index] = bodyOf(result).value("submission", 0);
+            else
+                refusals[index] = errorOf(result);
         });
     for (auto& uploader : uploaders)
         uploader.join();
     for (int index = 0; index < players; ++index) {
-        ASSERT_NE(ids[index], 0) << "player " << index << "'s upload was not queued";
+        ASSERT_NE(ids[index], 0) << "player " << index << "'s upload was not queued: " << refusals[index];
         EXPECT_EQ(server.settled(ids[index]), SubmissionState::ranked) << "player " << index;
     }
     const json entries = bodyOf(server.http().Get("/boards/1/2/1?top=100"))["entries"];
