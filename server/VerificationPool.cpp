@@ -71,6 +71,8 @@ void VerificationPool::work(const std::string& name)
 {
     std::unique_ptr<LeaderboardStore> store;
     std::unique_ptr<ReplayJudge> judge;
+    // A database away for a while fails every look at the queue: it is said once, not at every look.
+    std::string lastFailure;
     while (!stopping()) {
         try {
             if (!store)
@@ -79,9 +81,12 @@ void VerificationPool::work(const std::string& name)
                 judge = makeJudge_();
             if (!verifyNext(*store, *judge, name))
                 idle();
+            lastFailure.clear();
         } catch (const std::exception& failure) {
             // The database or the judge failed: whatever was claimed runs out and is claimed again.
-            complain(name, failure.what());
+            if (failure.what() != lastFailure)
+                complain(name, failure.what());
+            lastFailure = failure.what();
             idle();
         }
     }

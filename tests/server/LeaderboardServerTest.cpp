@@ -406,3 +406,44 @@ TYPED_TEST(LeaderboardServerTest, RefusesAReplayWhoseJudgeKeepsFailing)
 }
 
 } // namespace
+
+namespace {
+
+// A PostgreSQL store on a cluster of the test's own, which it stops and starts.
+class RestartedPostgresBackend {
+public:
+    std::unique_ptr<LeaderboardStore> open(const ManualClock& clock) const
+    {
+        return std::make_unique<PostgresLeaderboardStore>(connection_, clock.reader());
+    }
+    PostgresCluster& cluster() { return cluster_; }
+
+private:
+    PostgresCluster cluster_;
+    std::string connection_ = cluster_.newDatabase();
+};
+
+TEST(LeaderboardServerRestart, AnswersUnavailableWhileTheDatabaseIsDownAndLosesNothing)
+{
+    ServerHarness<RestartedPostgresBackend> server;
+    const std::string ada = server.registered("Ada");
+    const auto seed = server.attempt(ada);
+    server.clock_.advance(server.raceDrivenMs);
+    server.backend_->cluster().stop();
+    const auto upload = ServerHarness<RestartedPostgresBackend>::upload(server.http(), ada, seed, ranked(5400));
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->status, 503);
+    EXPECT_EQ(errorOf(upload).rfind("the database is unavailable: ", 0), 0u) << errorOf(upload);
+    EXPECT_EQ(upload->get_header_value("Retry-After"), std::to_string(testSettings().busyRetryAfterSeconds));
+    const auto board = server.http().Get("/boards/1/2/1");
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->status, 503) << board->body;
+
+    server.backend_->cluster().start();
+    // The upload that failed did not use the attempt up, and the workers found the database again.
+    const auto id = server.queued(ada, seed, ranked(5400));
+    EXPECT_EQ(server.settled(id), SubmissionState::ranked);
+    EXPECT_EQ(bodyOf(server.http().Get("/boards/1/2/1"))["entries"].size(), 1u);
+}
+
+} // namespace
