@@ -29,6 +29,7 @@ constexpr int statusForbidden = 403;
 constexpr int statusNotFound = 404;
 constexpr int statusConflict = 409;
 constexpr int statusGone = 410;
+constexpr int statusLengthRequired = 411;
 constexpr int statusTooLarge = 413;
 constexpr int statusTooMany = 429;
 constexpr int statusInternal = 500;
@@ -219,6 +220,14 @@ void LeaderboardServer::route()
         const int yes = 1;
         ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         socket_ = socket;
+    });
+    // The library caps a body it is told the length of, not one sent in chunks:
+    // a chunked upload could grow without end, so the length must be said.
+    http_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (!request.has_header("Transfer-Encoding"))
+            return httplib::Server::HandlerResponse::Unhandled;
+        writeRefusal(response, ApiRefusal(statusLengthRequired, "send the body with its Content-Length, not in chunks"));
+        return httplib::Server::HandlerResponse::Handled;
     });
     http_.set_error_handler([this](const httplib::Request&, httplib::Response& response) {
         explainBareError(response);

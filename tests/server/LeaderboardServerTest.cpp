@@ -202,6 +202,26 @@ TYPED_TEST(LeaderboardServerTest, RefusesEveryBadRequestWithItsReason)
             EXPECT_EQ(result->get_header_value("WWW-Authenticate"), "Bearer") << c.what;
         }
     }
+    // A body sent in chunks has no length to check before it is read in: it is
+    // refused unread, so a client that goes on sending finds the connection closed.
+    const auto inChunks = [&](std::size_t bytes) {
+        return server.http().Post("/replays", seeded(open),
+            [bytes](std::size_t sent, httplib::DataSink& sink) {
+                const std::string chunk(std::min<std::size_t>(bytes - sent, 64 * 1024), 'c');
+                if (chunk.empty())
+                    sink.done();
+                else
+                    sink.write(chunk.data(), chunk.size());
+                return true;
+            },
+            "application/octet-stream");
+    };
+    const auto chunked = inChunks(1000);
+    ASSERT_TRUE(chunked) << httplib::to_string(chunked.error());
+    EXPECT_EQ(chunked->status, 411);
+    EXPECT_EQ(errorOf(chunked), "send the body with its Content-Length, not in chunks");
+    const auto endless = inChunks(4 * settings.largestReplayBytes);
+    EXPECT_TRUE(!endless || endless->status == 411) << "a body in chunks larger than any replay was read";
     EXPECT_EQ(server.store_->queueLength(), 1) << "a refused upload was queued";
     const std::string kept = ranked(5400);
     EXPECT_EQ(server.store_->submission(usedId)->replay, ReplayBytes(kept.begin(), kept.end()));
