@@ -27,7 +27,8 @@ constexpr std::size_t varintBytes(std::uint64_t value)
 
 constexpr std::size_t ticks = std::size_t(ReplayCodec::kMostTicks);
 // Magic, format version, the game version's length and text, track, ship, seed, flags, the setup's four bytes, ticks.
-constexpr std::size_t headerBytes = ReplayCodec::kMagicBytes + 2 + 1 + ReplayCodec::kLongestVersion + 1 + 1 + 4 + 1 + 4 + 4;
+constexpr std::size_t headerBytes =
+    ReplayCodec::kMagicBytes + 2 + 1 + ReplayCodec::kLongestVersion + 1 + 1 + 4 + 1 + 4 + 4;
 // A run count, then a value byte and a length of one for every tick.
 constexpr std::size_t runBytes = varintBytes(ticks) + ticks * (1 + varintBytes(1));
 // The keys' runs and the brake's.

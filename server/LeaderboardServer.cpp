@@ -116,7 +116,8 @@ json entryJson(const BoardEntry& entry)
 ApiRefusal refusalOf(SubmissionOutcome outcome)
 {
     switch (outcome) {
-    case SubmissionOutcome::unknownSeed: return {statusNotFound, "unknown attempt: no attempt was issued with this seed"};
+    case SubmissionOutcome::unknownSeed:
+        return {statusNotFound, "unknown attempt: no attempt was issued with this seed"};
     case SubmissionOutcome::otherPlayersAttempt: return {statusForbidden, "the attempt is another player's"};
     case SubmissionOutcome::attemptExpired: return {statusGone, "the attempt expired"};
     case SubmissionOutcome::attemptUsed: return {statusConflict, "the attempt was used already"};
@@ -226,7 +227,8 @@ void LeaderboardServer::route()
     http_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         if (!request.has_header("Transfer-Encoding"))
             return httplib::Server::HandlerResponse::Unhandled;
-        writeRefusal(response, ApiRefusal(statusLengthRequired, "send the body with its Content-Length, not in chunks"));
+        writeRefusal(
+            response, ApiRefusal(statusLengthRequired, "send the body with its Content-Length, not in chunks"));
         return httplib::Server::HandlerResponse::Handled;
     });
     http_.set_error_handler([this](const httplib::Request&, httplib::Response& response) {

@@ -19,7 +19,7 @@
 // refusal is answered with its status and {"error": reason}.
 class LeaderboardServer {
 public:
-    // Serves `store` (shared by the request threads) under `settings`, on `clock`'s time; `queued` is told of every upload queued.
+    // Serves `store` (shared by the request threads) under `settings` on `clock`'s time, telling `queued` of uploads.
     LeaderboardServer(const ServerSettings& settings, LeaderboardStore& store, MillisecondClock clock,
         std::function<void()> queued = {});
     // Stops serving.

@@ -179,7 +179,8 @@ TYPED_TEST(LeaderboardServerTest, RefusesEveryBadRequestWithItsReason)
         {"a board of an unknown track", "GET", "/boards/9/0/0", {}, "", 404, "unknown track 9"},
         {"a board of an unknown ship", "GET", "/boards/0/5/0", {}, "", 404, "unknown ship 5"},
         {"a board not in numbers", "GET", "/boards/one/0/0", {}, "", 404, "no such board"},
-        {"a board's top of none", "GET", "/boards/0/0/0?top=0", {}, "", 400, "top must be a whole number from 1 to 100"},
+        {"a board's top of none", "GET", "/boards/0/0/0?top=0", {}, "", 400,
+            "top must be a whole number from 1 to 100"},
         {"a board's top too long", "GET", "/boards/0/0/0?top=101", {}, "", 400, "top must be a whole number"},
         {"a board's top not a number", "GET", "/boards/0/0/0?top=ten", {}, "", 400, "top must be a whole number"},
         {"a rank without a token", "GET", "/boards/0/0/0/rank", {}, "", 401, "no token"},
@@ -226,7 +227,8 @@ TYPED_TEST(LeaderboardServerTest, RefusesEveryBadRequestWithItsReason)
     const std::string kept = ranked(5400);
     EXPECT_EQ(server.store_->submission(usedId)->replay, ReplayBytes(kept.begin(), kept.end()));
     const auto stillOpen = TestFixture::Server::upload(server.http(), ada, open, ranked(5400));
-    EXPECT_TRUE(stillOpen && stillOpen->status == 202) << "a refused upload used the attempt up: " << errorOf(stillOpen);
+    EXPECT_TRUE(stillOpen && stillOpen->status == 202)
+        << "a refused upload used the attempt up: " << errorOf(stillOpen);
 }
 
 TYPED_TEST(LeaderboardServerTest, RecordsTheJudgesVerdictAndItsOwnCheckOfTheTime)

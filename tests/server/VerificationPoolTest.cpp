@@ -170,6 +170,10 @@ TYPED_TEST(VerificationPoolTest, ThreeWorkersRankEveryQueuedReplayOnce)
 
 TEST(VerificationPoolTooSoon, RefusesOnlyARaceUploadedBeforeItCouldHaveBeenDriven)
 {
+    const auto early = [](const char* taken, const char* driven) {
+        return std::string("uploaded ") + taken + " s after its attempt was issued, sooner than its race of " + driven
+            + " s could have been driven";
+    };
     const struct {
         std::int64_t ticks;
         std::int64_t takenMs;
@@ -177,14 +181,15 @@ TEST(VerificationPoolTooSoon, RefusesOnlyARaceUploadedBeforeItCouldHaveBeenDrive
     } cases[] = {
         {5400, 90'000, ""},
         {5400, 600'000, ""},
-        {5400, 89'999, "uploaded 89.999 s after its attempt was issued, sooner than its race of 90.000 s could have been driven"},
-        {5400, 0, "uploaded 0.000 s after its attempt was issued, sooner than its race of 90.000 s could have been driven"},
-        {61, 1016, "uploaded 1.016 s after its attempt was issued, sooner than its race of 1.017 s could have been driven"},
+        {5400, 89'999, early("89.999", "90.000")},
+        {5400, 0, early("0.000", "90.000")},
+        {61, 1016, early("1.016", "1.017")},
         {60, 1000, ""},
         {0, 0, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VerificationPool::tooSoon(c.ticks, c.takenMs), c.reason) << c.ticks << " ticks in " << c.takenMs << " ms";
+        EXPECT_EQ(VerificationPool::tooSoon(c.ticks, c.takenMs), c.reason)
+            << c.ticks << " ticks in " << c.takenMs << " ms";
 }
 
 } // namespace
