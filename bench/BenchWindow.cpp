@@ -1,6 +1,8 @@
 #include "BenchWindow.h"
 
 #include "engine/Scene.h"
+#include "platform/DisplayShutdown.h"
+#include "platform/Fatal.h"
 
 #include <SDL.h>
 
@@ -19,6 +21,8 @@ const char* openBenchWindow()
         return "no display for an OpenGL context (run under xvfb-run)";
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0)
         return "SDL cannot start its video subsystem";
+    // A loader's fatal() closes the window as the game's does.
+    setExitCleanup(shutDownDisplay);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     if (SDL_SetVideoMode(kBenchWindowWidth, kBenchWindowHeight, 0, SDL_OPENGL) == nullptr) {

@@ -58,6 +58,8 @@ struct SubmissionReceipt {
 };
 
 enum class SubmissionState { queued, verifying, ranked, refused, flagged };
+// The state's name as the database stores it and the API shows it ("queued", ...).
+const char* submissionStateName(SubmissionState state);
 
 struct Submission {
     std::int64_t id = 0;

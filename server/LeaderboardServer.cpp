@@ -42,16 +42,18 @@ constexpr const char* bearerScheme = "bearer ";
 // A decimal number of at most `most`, nothing else around it.
 std::optional<std::int64_t> wholeNumber(const std::string& text, std::int64_t most)
 {
-    if (text.empty() || text.size() > 19)
+    if (text.empty())
         return std::nullopt;
     std::int64_t value = 0;
-    for (const char digit : text) {
-        if (!std::isdigit(static_cast<unsigned char>(digit)))
+    for (const char character : text) {
+        if (!std::isdigit(static_cast<unsigned char>(character)))
             return std::nullopt;
-        value = value * 10 + (digit - '0');
+        const int digit = character - '0';
+        // Checked before the step, so that no number wraps around past `most`.
+        if (value > (most - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
     }
-    if (value > most)
-        return std::nullopt;
     return value;
 }
 
@@ -91,18 +93,6 @@ std::string isoDate(std::int64_t ms)
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900, parts.tm_mon + 1,
         parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, int(ms % millisecondsPerSecond));
     return text;
-}
-
-const char* stateText(SubmissionState state)
-{
-    switch (state) {
-    case SubmissionState::queued: return "queued";
-    case SubmissionState::verifying: return "verifying";
-    case SubmissionState::ranked: return "ranked";
-    case SubmissionState::refused: return "refused";
-    case SubmissionState::flagged: return "flagged";
-    }
-    return "refused";
 }
 
 json entryJson(const BoardEntry& entry)
@@ -263,8 +253,9 @@ void LeaderboardServer::answer(Handler handler, const httplib::Request& request,
     } catch (const ApiRefusal& refusal) {
         writeRefusal(response, refusal);
     } catch (const StoreUnavailable& away) {
-        writeRefusal(response, ApiRefusal(statusUnavailable, std::string("the database is unavailable: ") + away.what(),
-                                   settings_.busyRetryAfterSeconds));
+        // The database's own words (its host, port, user) are for the operator, not the client.
+        std::fprintf(stderr, "hoverline-server: %s %s: %s\n", request.method.c_str(), request.path.c_str(), away.what());
+        writeRefusal(response, ApiRefusal(statusUnavailable, "the database is unavailable", settings_.busyRetryAfterSeconds));
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "hoverline-server: %s %s failed: %s\n", request.method.c_str(), request.path.c_str(),
             failure.what());
@@ -342,7 +333,7 @@ json LeaderboardServer::submissionState(const httplib::Request& request, httplib
     const auto submission = store_.submission(idInPath(request, "submission"));
     if (!submission)
         throw ApiRefusal(statusNotFound, "unknown submission");
-    json state = {{"submission", submission->id}, {"state", stateText(submission->state)},
+    json state = {{"submission", submission->id}, {"state", submissionStateName(submission->state)},
         {"reason", submission->reason}, {"track", submission->attempt.kind.track},
         {"ship", submission->attempt.kind.ship}, {"difficulty", submission->attempt.kind.difficulty}};
     if (submission->raceTicks)

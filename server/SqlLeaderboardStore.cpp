@@ -33,23 +33,11 @@ ReplayBytes bytes(const SqlField& field)
     return field ? ReplayBytes(field->begin(), field->end()) : ReplayBytes{};
 }
 
-const char* stateName(SubmissionState state)
-{
-    switch (state) {
-    case SubmissionState::queued: return "queued";
-    case SubmissionState::verifying: return "verifying";
-    case SubmissionState::ranked: return "ranked";
-    case SubmissionState::refused: return "refused";
-    case SubmissionState::flagged: return "flagged";
-    }
-    return "refused";
-}
-
 SubmissionState stateNamed(const std::string& name)
 {
     for (auto state : {SubmissionState::queued, SubmissionState::verifying, SubmissionState::ranked,
              SubmissionState::refused, SubmissionState::flagged})
-        if (name == stateName(state))
+        if (name == submissionStateName(state))
             return state;
     throw StoreError("a submission is in an unknown state \"" + name + "\"");
 }
@@ -286,7 +274,7 @@ FinishOutcome SqlLeaderboardStore::finish(const Claim& claim, const Verdict& ver
 {
     if (verdict.state != SubmissionState::ranked && verdict.state != SubmissionState::refused
         && verdict.state != SubmissionState::flagged)
-        throw StoreError(std::string("a verdict cannot leave a submission ") + stateName(verdict.state));
+        throw StoreError(std::string("a verdict cannot leave a submission ") + submissionStateName(verdict.state));
     if (verdict.state == SubmissionState::ranked && !verdict.raceTicks)
         throw StoreError("a ranked verdict needs its race time");
     return transact([&] {
@@ -298,7 +286,7 @@ FinishOutcome SqlLeaderboardStore::finish(const Claim& claim, const Verdict& ver
             return FinishOutcome::claimLost;
         if (rows[0][0] != std::string("verifying"))
             return FinishOutcome::alreadyFinished;
-        std::vector<SqlParam> params = {SqlParam::of(stateName(verdict.state)), SqlParam::of(verdict.reason),
+        std::vector<SqlParam> params = {SqlParam::of(submissionStateName(verdict.state)), SqlParam::of(verdict.reason),
             SqlParam::of(clock_())};
         if (verdict.raceTicks)
             params.push_back(SqlParam::of(*verdict.raceTicks));

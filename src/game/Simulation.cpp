@@ -300,7 +300,9 @@ std::optional<std::string> Simulation::takeMoment()
 void Simulation::reportResults(JsonObject& results) const
 {
     // The ship may drive on after the finish; the race is its first laps, as many as the setup's.
-    const std::vector<double> lapTimes = ship_->lapClock().lapSeconds(std::size_t(raceSetup.laps));
+    // The times are the lap table's: on the real clock the seconds the player saw, which the
+    // race's ticks only approach.
+    const std::vector<double> lapTimes = hud_->lapTimes(std::size_t(raceSetup.laps));
     double raceSeconds = 0.0;
     for (const double lap : lapTimes)
         raceSeconds += lap;

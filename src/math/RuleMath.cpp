@@ -13,6 +13,9 @@
 #if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
 #error "the race's rules must not be built with -ffinite-math-only: they test for NaN"
 #endif
+#if defined(__ASSOCIATIVE_MATH__) || defined(__RECIPROCAL_MATH__) || defined(__NO_SIGNED_ZEROS__)
+#error "the race's rules must not be built with -fassociative-math, -freciprocal-math or -fno-signed-zeros"
+#endif
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
 #error "the race's rules need floats evaluated as floats (FLT_EVAL_METHOD 0: SSE, not the x87 unit)"
 #endif

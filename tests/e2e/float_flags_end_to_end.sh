@@ -23,7 +23,8 @@ refusedByCMake() {  # refusedByCMake VARIABLE FLAG
 }
 
 for case in CMAKE_CXX_FLAGS:-ffast-math CMAKE_CXX_FLAGS:-ffinite-math-only CMAKE_CXX_FLAGS:-Ofast \
-  CMAKE_CXX_FLAGS:-mfpmath=387 CMAKE_CXX_FLAGS_RELEASE:-ffast-math CMAKE_C_FLAGS:-funsafe-math-optimizations; do
+  CMAKE_CXX_FLAGS:-mfpmath=387 CMAKE_CXX_FLAGS_RELEASE:-ffast-math CMAKE_C_FLAGS:-funsafe-math-optimizations \
+  CMAKE_CXX_FLAGS_RELEASE:-fassociative-math CMAKE_CXX_FLAGS:-freciprocal-math CMAKE_CXX_FLAGS:-fno-signed-zeros; do
   variable=${case%%:*}
   flag=${case#*:}
   check "configuring with $flag in $variable is refused, naming both" refusedByCMake "$variable" "$flag"
@@ -38,6 +39,9 @@ refusedBySource() {  # refusedBySource FLAG WORDS
 
 check "the rules' float functions refuse -ffast-math" refusedBySource -ffast-math "with -ffast-math"
 check "the rules' float functions refuse -ffinite-math-only" refusedBySource -ffinite-math-only "with -ffinite-math-only"
+for flag in -freciprocal-math -fno-signed-zeros; do
+  check "the rules' float functions refuse $flag" refusedBySource "$flag" "with -fassociative-math, -freciprocal-math"
+done
 check "the rules' float functions refuse the x87 unit" refusedBySource -mfpmath=387 "FLT_EVAL_METHOD 0"
 check "the rules' float functions build with the shipped flags" \
   "$cxx" -std=c++17 -O3 -ffp-contract=off -fsyntax-only -I"$root/src" "$root/src/math/RuleMath.cpp"

@@ -183,6 +183,8 @@ TYPED_TEST(LeaderboardServerTest, RefusesEveryBadRequestWithItsReason)
             "top must be a whole number from 1 to 100"},
         {"a board's top too long", "GET", "/boards/0/0/0?top=101", {}, "", 400, "top must be a whole number"},
         {"a board's top not a number", "GET", "/boards/0/0/0?top=ten", {}, "", 400, "top must be a whole number"},
+        {"a board's top wrapping past the largest number", "GET", "/boards/0/0/0?top=9223372036855775808", {}, "", 400,
+            "top must be a whole number"},
         {"a rank without a token", "GET", "/boards/0/0/0/rank", {}, "", 401, "no token"},
         {"a rank on a board not raced", "GET", "/boards/0/0/0/rank", withToken(ada), "", 404,
             "not ranked on this board"},
@@ -455,7 +457,7 @@ TEST(LeaderboardServerRestart, AnswersUnavailableWhileTheDatabaseIsDownAndLosesN
     const auto upload = ServerHarness<RestartedPostgresBackend>::upload(server.http(), ada, seed, ranked(5400));
     ASSERT_TRUE(upload);
     EXPECT_EQ(upload->status, 503);
-    EXPECT_EQ(errorOf(upload).rfind("the database is unavailable: ", 0), 0u) << errorOf(upload);
+    EXPECT_EQ(errorOf(upload), "the database is unavailable") << "the database's own words reached the client";
     EXPECT_EQ(upload->get_header_value("Retry-After"), std::to_string(testSettings().busyRetryAfterSeconds));
     const auto board = server.http().Get("/boards/1/2/1");
     ASSERT_TRUE(board);
