@@ -19,6 +19,7 @@
 #include "game/RaceLayout.h"
 #include "game/RaceNames.h"
 #include "game/RacePresentation.h"
+#include "game/RaceWorld.h"
 #include "game/SteeringAssist.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
@@ -35,7 +36,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -55,9 +55,6 @@ static_assert(2 * (int(kShipModelCount) - 1) == Simulation::kEnemySlots, "one ra
 
 // Every circuit (kTrackNames) is loaded and drawn, only one is raced.
 constexpr std::array<const char*, kTrackCount> kTrackBorderNames = {"track1border", "track2border", "track3border"};
-// The invisible border the ship collides with, numbered from 1 like the tracks.
-constexpr const char* kBorderCollisionFormat = "track%iborder_collision";
-constexpr int kFirstTrackNumber = 1;
 
 // In the order the skybox takes its faces: -x, +x, -y, +y, -z, +z.
 constexpr std::array<const char*, Skybox::kFaceCount> kSkyFaces = {"west", "east", "down", "up", "north", "south"};
@@ -166,12 +163,13 @@ JsonObject weaponsReport()
     return weapons;
 }
 
-// The raced track's collision border, e.g. "track2border_collision" for trackNum 1.
-std::string borderCollisionName()
+// The rule world of the resource directory in use. The last race's world is
+// kept after the race, so that the next race on it reads no file again.
+std::shared_ptr<const RaceWorld> keptRaceWorld()
 {
-    char name[64];  // room for any int
-    std::snprintf(name, sizeof name, kBorderCollisionFormat, int(trackNum) + kFirstTrackNumber);
-    return name;
+    static std::shared_ptr<const RaceWorld> kept;
+    kept = RaceWorld::shared();
+    return kept;
 }
 
 template <typename Node>
@@ -533,13 +531,14 @@ void Simulation::loadLandscapeAndTracks()
 void Simulation::selectCurrentTrack()
 {
     currentTrack = tracks_[std::size_t(trackNum)].get();
-    trackBorderCollision_ = std::make_unique<Octree>(borderCollisionName());
-    currentTrackBorder = trackBorderCollision_.get();
+    world_ = keptRaceWorld();
+    currentTrackBorder = &world_->borderCollision(std::size_t(trackNum));
 }
 
 void Simulation::createPlayerShip()
 {
-    ship_ = std::make_unique<Playership>(models_[std::size_t(shipNum)]);
+    ship_ = std::make_unique<Playership>(world_->shipHull(std::size_t(shipNum)),
+                                         world_->shipProxy(std::size_t(shipNum)));
     ship = ship_.get();
     models_.erase(models_.begin() + shipNum);
     ship_->setPosition(currentTrack->positionAtIndex(0));
