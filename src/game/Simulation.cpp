@@ -62,7 +62,6 @@ constexpr const char* kTerrainName = "terrain";
 constexpr const char* kBuildingsName = "buildings";
 constexpr const char* kWindmillsName = "windmills";
 constexpr const char* kWindmillTopName = "windmilltop";
-constexpr const char* kBonusBoxName = "bonusbox";
 constexpr const char* kGateName = "Stargate";
 constexpr const char* kHeliName = "heli";
 constexpr const char* kRearRotorName = "heli_rearrotor";
@@ -170,6 +169,12 @@ std::shared_ptr<const RaceWorld> keptRaceWorld()
     static std::shared_ptr<const RaceWorld> kept;
     kept = RaceWorld::shared();
     return kept;
+}
+
+// The index of ship model `name` in kShipModels, as the rule world numbers its meshes.
+std::size_t modelIndex(const std::string& name)
+{
+    return std::size_t(std::find(kShipModels.begin(), kShipModels.end(), name) - kShipModels.begin());
 }
 
 template <typename Node>
@@ -599,7 +604,7 @@ void Simulation::createEnemies()
     // A smaller field keeps the first slots: every model once before any twice.
     const std::size_t field = std::size_t(raceSetup.computerShips);
     for (std::size_t i = 0; i < models_.size() && enemies_.size() < field; ++i)
-        enemies_.push_back(std::make_unique<Enemyship>(models_[i]));
+        enemies_.push_back(std::make_unique<Enemyship>(world_->shipHull(modelIndex(models_[i]))));
     // The second ship of each model shares the first one's mesh.
     const std::size_t models = enemies_.size();
     for (std::size_t i = 0; i < models && enemies_.size() < field; ++i)
@@ -638,7 +643,7 @@ void Simulation::createWindmills()
 
 void Simulation::createBonusBoxes()
 {
-    bonusBoxes_.push_back(std::make_unique<Octree>(kBonusBoxName));
+    bonusBoxes_.push_back(std::make_unique<Octree>(world_->bonusBox()));
     for (int box = 1; box < kBonusBoxCount; ++box)
         bonusBoxes_.push_back(std::make_unique<Octree>(*bonusBoxes_.front()));
 

@@ -1,14 +1,17 @@
 // The meshes of a race built over the generated world that its rules only
 // collide with (the raced track's border, the player's collision proxy): no
-// GL buffer holds them, and a later race shares them with the earlier ones
-// instead of reading them again.
+// GL buffer holds them, and a later race shares them, and the drawn meshes
+// it collides with, with the earlier ones instead of reading them again.
 #include "engine/CollisionMesh.h"
 #include "engine/EngineGlobals.h"
 #include "engine/OctreeBlock.h"
+#include "engine/Octree.h"
 #include "engine/Scene.h"
+#include "game/Enemyship.h"
 #include "game/Playership.h"
 #include "game/RaceChoice.h"
 #include "game/RaceGlobals.h"
+#include "game/RaceNames.h"
 #include "game/RaceWorld.h"
 #include "game/Simulation.h"
 #include "input/Keyboard.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -85,6 +89,12 @@ GLuint bufferHolding(const std::string& name, const std::vector<GLuint>& buffers
         if (bufferBytes(buffer) == vertices)
             return buffer;
     return 0;
+}
+
+// The index of ship model `name` in the world's ship list.
+std::size_t modelIndex(const std::string& name)
+{
+    return std::size_t(std::find(kShipModels.begin(), kShipModels.end(), name) - kShipModels.begin());
 }
 
 struct RaceCase {
@@ -169,6 +179,13 @@ TEST_F(SimulationMeshesGLTest, LaterRacesShareTheMeshesOfTheFirstOne)
     EXPECT_EQ(currentTrackBorder->block, world->borderCollision(2).block);
     EXPECT_EQ(ship->proxy().block, world->shipProxy(3).block);
     EXPECT_EQ(ship->collisionMesh().block, world->shipHull(3).block) << "the drawn hull shares the world's mesh";
+    // What is both drawn and collided with shares the world's meshes too.
+    ASSERT_FALSE(bonusboxen.empty());
+    for (const Octree* box : bonusboxen)
+        EXPECT_EQ(box->collisionMesh().block, world->bonusBox().block) << "bonus box";
+    ASSERT_FALSE(enemies.empty());
+    for (const Enemyship* enemy : enemies)
+        EXPECT_EQ(enemy->collisionMesh().block, world->shipHull(modelIndex(enemy->name())).block) << enemy->name();
     EXPECT_EQ(world->borderCollision(0).block, border) << "the first race's world is still the one in use";
 }
 
