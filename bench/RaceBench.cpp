@@ -4,7 +4,9 @@
 // computer ships' driving. The queries replay the poses of an autopilot race,
 // so they meet the walls, bends and boxes a real race meets.
 #include "BenchWindow.h"
+#include "engine/Body.h"
 #include "engine/EngineGlobals.h"
+#include "engine/MeshCollision.h"
 #include "engine/Octree.h"
 #include "engine/Scene.h"
 #include "game/Enemyship.h"
@@ -169,7 +171,7 @@ void BM_RaceShipQueries(benchmark::State& state)
     }
     frame = 0;
     Simulation race;
-    Octree proxy = ship->collisionMesh();
+    Body proxy = ship->proxyPlacement();
     const auto query = Query(state.range(0));
     int64_t hits = 0;
     for (auto _ : state) {
@@ -178,7 +180,7 @@ void BM_RaceShipQueries(benchmark::State& state)
             proxy.setRotation(pose.rotation);
             switch (query) {
             case Query::kBorder:
-                hits += currentTrackBorder->intersectWithOctree(proxy).intersects;
+                hits += intersectMeshes(*currentTrackBorder, Body(), ship->proxy(), proxy).intersects;
                 break;
             case Query::kHover: {
                 const Vector3D p = pose.position;
@@ -187,7 +189,7 @@ void BM_RaceShipQueries(benchmark::State& state)
             }
             case Query::kBonusBoxes:
                 for (Octree* box : bonusboxen)
-                    hits += box->intersectWithOctree(proxy).intersects;
+                    hits += intersectMeshes(box->collisionMesh(), *box, ship->proxy(), proxy).intersects;
                 break;
             }
         }

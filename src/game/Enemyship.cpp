@@ -36,6 +36,8 @@ int32_t integerPart(float index)
 
 Enemyship::Enemyship(const std::string& name) : Octree(name) {}
 
+Enemyship::Enemyship(const CollisionMesh& hull) : Octree(hull) {}
+
 bool Enemyship::hit()
 {
     // An eliminated ship can still be struck (unseen); the tally is of the race.

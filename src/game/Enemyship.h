@@ -23,6 +23,8 @@ public:
 
     // Loads the ship model `name` (type "octree"); fatal when it is missing.
     explicit Enemyship(const std::string& name);
+    // A ship drawn with and colliding as `hull`, already loaded: shared, not read again.
+    explicit Enemyship(const CollisionMesh& hull);
     // The second ship of a model: shares the first one's mesh, copies its state.
     Enemyship(const Enemyship& other) = default;
 

@@ -3,6 +3,7 @@
 #include "effects/GoochShader.h"
 #include "effects/QuakeRipple.h"
 #include "engine/EngineGlobals.h"
+#include "engine/MeshCollision.h"
 #include "engine/Octree.h"
 #include "engine/Scene.h"
 #include "game/Enemyship.h"
@@ -89,7 +90,7 @@ void FieldArsenal::takeBoxes(std::size_t slot)
         const Vector3D b = box->position();
         const Vector3D e = enemy.position();
         if (!box->enabled() || std::fabs(b.x - e.x) > kBoxNearby || std::fabs(b.z - e.z) > kBoxNearby ||
-            !box->intersectWithOctree(enemy).intersects)
+            !intersectMeshes(box->collisionMesh(), *box, enemy.collisionMesh(), enemy).intersects)
             continue;
         raceEvents->take(RaceEvent::sound("bonus"));
         box->setEnabled(false);

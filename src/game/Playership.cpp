@@ -1,6 +1,7 @@
 #include "game/Playership.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/MeshCollision.h"
 #include "game/Enemyship.h"
 #include "game/RaceChoice.h"
 #include "game/RaceEventSink.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -83,6 +85,9 @@ Vector3D sum(Vector3D a, Vector3D b)
     return result;
 }
 
+// The border mesh stands where it was built: at the origin, unturned.
+const Body kBorderPlacement;
+
 // The road straight below `from`, or kNoLineHit.
 Vector3D surfaceBelow(Vector3D from)
 {
@@ -100,7 +105,11 @@ float distanceToTrackpoint(Vector3D position, int32_t index)
 
 // The ship mesh is loaded by the base first, so a missing model is reported
 // before its proxy is looked for.
-Playership::Playership(const std::string& name) : Octree(name), collision_mesh_(name + kCollisionSuffix) {}
+Playership::Playership(const std::string& name) : Octree(name), proxy_(CollisionMesh::load(name + kCollisionSuffix))
+{
+}
+
+Playership::Playership(const CollisionMesh& hull, CollisionMesh proxy) : Octree(hull), proxy_(std::move(proxy)) {}
 
 // The computer ships drive from the first tick; the player waits for the
 // countdown and is still placed against them meanwhile.
@@ -305,13 +314,18 @@ void Playership::move()
 
 void Playership::followWithProxy()
 {
-    collision_mesh_.setPosition(position_);
-    collision_mesh_.setRotation(rotation_);
+    proxyPlacement_.setPosition(position_);
+    proxyPlacement_.setRotation(rotation_);
+}
+
+TriangleIntersectionInfo Playership::borderContact() const
+{
+    return intersectMeshes(*currentTrackBorder, kBorderPlacement, proxy_, proxyPlacement_);
 }
 
 void Playership::collideWithBorder()
 {
-    const TriangleIntersectionInfo contact = currentTrackBorder->intersectWithOctree(collision_mesh_);
+    const TriangleIntersectionInfo contact = borderContact();
     if (!contact.intersects)
         return;
     const Vector3D normal = borderFaceNormal(contact.intersectingFaceNumber);
@@ -356,7 +370,7 @@ void Playership::pushOut(Vector3D normal)
         position_ = sum(position_, step);
         followWithProxy();
         ++steps;
-    } while (steps < kMaxPushOutSteps && currentTrackBorder->intersectWithOctree(collision_mesh_).intersects);
+    } while (steps < kMaxPushOutSteps && borderContact().intersects);
 }
 
 // α is the angle between the velocity and the wall: a head-on hit (90°)
@@ -476,7 +490,7 @@ void Playership::takeBonusBoxes()
         return;
     followWithProxy();
     for (Octree* box : bonusboxen) {
-        if (!box->enabled() || !box->intersectWithOctree(collision_mesh_).intersects)
+        if (!box->enabled() || !intersectMeshes(box->collisionMesh(), *box, proxy_, proxyPlacement_).intersects)
             continue;
         raceEvents->take(RaceEvent::sound("bonus"));
         box->setEnabled(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Body.h"
+#include "engine/CollisionMesh.h"
 #include "engine/Octree.h"
 #include "game/LapClock.h"
 #include "game/WeaponType.h"
@@ -15,7 +17,9 @@ class Weapon;
 // The player's ship: a mesh that carries the player's race standing, which
 // the display, the weapons and the ship's own update read every tick, and an
 // invisible collision proxy that follows the ship for the border and bonus-box
-// tests. The proxy is neither a child of the ship nor part of the scene.
+// tests. The proxy is only ever collided with, so it is mesh data placed by a
+// body of its own, never a GL object: neither a child of the ship nor part of
+// the scene.
 //
 // Its update drives the ship from the held keys once the countdown is over:
 // ramped throttle and steering (the steering assist's in the ticks it takes),
@@ -57,6 +61,9 @@ public:
     // type "octree"); fatal when either is missing. The standing starts at
     // zero with no weapon. This is the ship's initWithOctreeNamed.
     explicit Playership(const std::string& name);
+    // The ship drawn with `hull` and colliding with `proxy`, both already
+    // loaded: their data is shared, not read again.
+    Playership(const CollisionMesh& hull, CollisionMesh proxy);
 
     // Race position, 1 = leading.
     int16_t placing() const { return placing_; }
@@ -81,8 +88,10 @@ public:
     int16_t lapsOwed() const { return lapsOwed_; }
     // The round by the laps actually driven: `round` less the laps owed.
     int16_t drivenRound() const { return int16_t(round_ - lapsOwed_); }
-    // The collision proxy mesh.
-    const Octree& collisionMesh() const { return collision_mesh_; }
+    // The collision proxy's mesh data.
+    const CollisionMesh& proxy() const { return proxy_; }
+    // Where the proxy stands: the ship's position and rotation as of its last move.
+    const Body& proxyPlacement() const { return proxyPlacement_; }
     // When each of the ship's laps began and its placing at the finish.
     const LapClock& lapClock() const { return lapClock_; }
     // The help that steers in place of the player near the walls, or null
@@ -137,6 +146,7 @@ private:
     void move();
     void followWithProxy();
     void collideWithBorder();
+    TriangleIntersectionInfo borderContact() const;
     Vector3D borderFaceNormal(uint32_t face) const;
     void pushOut(Vector3D normal);
     float incidenceDegrees(Vector3D normal) const;
@@ -161,7 +171,8 @@ private:
     int32_t currpoint_ = 0;
     int16_t lapsOwed_ = 0;
     LapClock lapClock_;
-    Octree collision_mesh_;
+    CollisionMesh proxy_;
+    Body proxyPlacement_;
     // The driving state carried from tick to tick.
     Vector3D velocity_{};
     float xrot_ = 0.0f;

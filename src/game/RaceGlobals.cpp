@@ -23,7 +23,7 @@ DroppingEventSink droppedEvents;
 Playership* ship = nullptr;
 std::vector<Enemyship*> enemies;
 Track* currentTrack = nullptr;
-Octree* currentTrackBorder = nullptr;
+const CollisionMesh* currentTrackBorder = nullptr;
 Octree* heli = nullptr;
 std::vector<Octree*> bonusboxen;
 HUD* hud = nullptr;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+struct CollisionMesh;
 class Enemyship;
 class FireParticlesystem;
 class HUD;
@@ -31,8 +32,9 @@ extern Playership* ship;
 extern std::vector<Enemyship*> enemies;
 // The track being raced; every path position is asked of it.
 extern Track* currentTrack;
-// The invisible border collision mesh of the raced track; never drawn.
-extern Octree* currentTrackBorder;
+// The collision mesh of the raced track's border, standing at the origin
+// unturned. It is only ever collided with, so it is no GL object.
+extern const CollisionMesh* currentTrackBorder;
 // The helicopter circling over the landscape.
 extern Octree* heli;
 // The bonus boxes along the track, in placement order.

@@ -37,10 +37,10 @@ public:
     const TrackData& track(std::size_t track) const { return tracks_[track]; }
     // The collision mesh of circuit `track`'s border (0..2).
     const CollisionMesh& borderCollision(std::size_t track) const { return borders_[track]; }
-    // The collision proxy of ship model `ship` (0..4), what the player's ship meets the world with.
-    const CollisionMesh& shipProxy(std::size_t ship) const { return proxies_[ship]; }
-    // The hull of ship model `ship` (0..4), what a computer ship takes a bonus box with.
-    const CollisionMesh& shipHull(std::size_t ship) const { return hulls_[ship]; }
+    // The collision proxy of ship model `model` (0..4), what the player's ship meets the world with.
+    const CollisionMesh& shipProxy(std::size_t model) const { return proxies_[model]; }
+    // The hull of ship model `model` (0..4), what a computer ship takes a bonus box with.
+    const CollisionMesh& shipHull(std::size_t model) const { return hulls_[model]; }
     // The bonus box mesh.
     const CollisionMesh& bonusBox() const { return bonusBox_; }
     // A 64-bit hash over the name and bytes of each of ruleFiles(track,

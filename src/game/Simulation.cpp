@@ -19,6 +19,7 @@
 #include "game/RaceLayout.h"
 #include "game/RaceNames.h"
 #include "game/RacePresentation.h"
+#include "game/RaceWorld.h"
 #include "game/SteeringAssist.h"
 #include "game/Track.h"
 #include "game/Weapon.h"
@@ -35,7 +36,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -55,9 +55,6 @@ static_assert(2 * (int(kShipModelCount) - 1) == Simulation::kEnemySlots, "one ra
 
 // Every circuit (kTrackNames) is loaded and drawn, only one is raced.
 constexpr std::array<const char*, kTrackCount> kTrackBorderNames = {"track1border", "track2border", "track3border"};
-// The invisible border the ship collides with, numbered from 1 like the tracks.
-constexpr const char* kBorderCollisionFormat = "track%iborder_collision";
-constexpr int kFirstTrackNumber = 1;
 
 // In the order the skybox takes its faces: -x, +x, -y, +y, -z, +z.
 constexpr std::array<const char*, Skybox::kFaceCount> kSkyFaces = {"west", "east", "down", "up", "north", "south"};
@@ -65,7 +62,6 @@ constexpr const char* kTerrainName = "terrain";
 constexpr const char* kBuildingsName = "buildings";
 constexpr const char* kWindmillsName = "windmills";
 constexpr const char* kWindmillTopName = "windmilltop";
-constexpr const char* kBonusBoxName = "bonusbox";
 constexpr const char* kGateName = "Stargate";
 constexpr const char* kHeliName = "heli";
 constexpr const char* kRearRotorName = "heli_rearrotor";
@@ -166,12 +162,19 @@ JsonObject weaponsReport()
     return weapons;
 }
 
-// The raced track's collision border, e.g. "track2border_collision" for trackNum 1.
-std::string borderCollisionName()
+// The rule world of the resource directory in use. The last race's world is
+// kept after the race, so that the next race on it reads no file again.
+std::shared_ptr<const RaceWorld> keptRaceWorld()
 {
-    char name[64];  // room for any int
-    std::snprintf(name, sizeof name, kBorderCollisionFormat, int(trackNum) + kFirstTrackNumber);
-    return name;
+    static std::shared_ptr<const RaceWorld> kept;
+    kept = RaceWorld::shared();
+    return kept;
+}
+
+// The index of ship model `name` in kShipModels, as the rule world numbers its meshes.
+std::size_t modelIndex(const std::string& name)
+{
+    return std::size_t(std::find(kShipModels.begin(), kShipModels.end(), name) - kShipModels.begin());
 }
 
 template <typename Node>
@@ -535,13 +538,14 @@ void Simulation::loadLandscapeAndTracks()
 void Simulation::selectCurrentTrack()
 {
     currentTrack = tracks_[std::size_t(trackNum)].get();
-    trackBorderCollision_ = std::make_unique<Octree>(borderCollisionName());
-    currentTrackBorder = trackBorderCollision_.get();
+    world_ = keptRaceWorld();
+    currentTrackBorder = &world_->borderCollision(std::size_t(trackNum));
 }
 
 void Simulation::createPlayerShip()
 {
-    ship_ = std::make_unique<Playership>(models_[std::size_t(shipNum)]);
+    ship_ = std::make_unique<Playership>(world_->shipHull(std::size_t(shipNum)),
+                                         world_->shipProxy(std::size_t(shipNum)));
     ship = ship_.get();
     models_.erase(models_.begin() + shipNum);
     ship_->setPosition(currentTrack->positionAtIndex(0));
@@ -602,7 +606,7 @@ void Simulation::createEnemies()
     // A smaller field keeps the first slots: every model once before any twice.
     const std::size_t field = std::size_t(raceSetup.computerShips);
     for (std::size_t i = 0; i < models_.size() && enemies_.size() < field; ++i)
-        enemies_.push_back(std::make_unique<Enemyship>(models_[i]));
+        enemies_.push_back(std::make_unique<Enemyship>(world_->shipHull(modelIndex(models_[i]))));
     // The second ship of each model shares the first one's mesh.
     const std::size_t models = enemies_.size();
     for (std::size_t i = 0; i < models && enemies_.size() < field; ++i)
@@ -641,7 +645,7 @@ void Simulation::createWindmills()
 
 void Simulation::createBonusBoxes()
 {
-    bonusBoxes_.push_back(std::make_unique<Octree>(kBonusBoxName));
+    bonusBoxes_.push_back(std::make_unique<Octree>(world_->bonusBox()));
     for (int box = 1; box < kBonusBoxCount; ++box)
         bonusBoxes_.push_back(std::make_unique<Octree>(*bonusBoxes_.front()));
 

@@ -22,6 +22,7 @@ class Octree;
 class Playership;
 class PostprocessingShader;
 class RacePresentation;
+class RaceWorld;
 class SceneNode;
 class Skybox;
 class Track;
@@ -144,12 +145,14 @@ private:
     std::unique_ptr<GoochShader> gsNo_;
     // The ship models not taken by the player, in model order.
     std::vector<std::string> models_;
+    // The meshes the rules only collide with (the border, the ship's proxy),
+    // shared with every other race on the same world.
+    std::shared_ptr<const RaceWorld> world_;
     std::unique_ptr<Skybox> skybox_;
     std::unique_ptr<Octree> terrain_;
     std::unique_ptr<Octree> buildings_;
     std::vector<std::unique_ptr<Track>> tracks_;
     std::vector<std::unique_ptr<Octree>> trackBorders_;
-    std::unique_ptr<Octree> trackBorderCollision_;
     std::unique_ptr<Playership> ship_;
     std::unique_ptr<FireParticlesystem> fire_;
     std::unique_ptr<FireParticlesystem> fire2_;

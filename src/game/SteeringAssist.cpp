@@ -1,12 +1,21 @@
 #include "game/SteeringAssist.h"
 
-#include "engine/Octree.h"
+#include "engine/Body.h"
+#include "engine/CollisionMesh.h"
+#include "engine/MeshCollision.h"
 #include "game/Playership.h"
 #include "game/RaceGlobals.h"
 #include "math/RuleMath.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The border mesh stands where it was built: at the origin, unturned.
+const Body kBorderPlacement;
+
+}  // namespace
 
 SteeringAssist::SteeringAssist(Playership& driven, const std::vector<Vector3D>& trackPath,
                                const std::vector<Enemyship*>& field)
@@ -43,7 +52,7 @@ bool SteeringAssist::headingIntoWall() const
                                            start.z + step.z * reached / kProbeStep);
         const Vector3D to = MakeVector3D(from.x + step.x * length / kProbeStep, from.y,
                                          from.z + step.z * length / kProbeStep);
-        const Vector3D hit = currentTrackBorder->intersectWithLineStart(from, to);
+        const Vector3D hit = intersectLine(*currentTrackBorder, kBorderPlacement, from, to);
         if (!isNoLineHit(hit) && ruleHypot(hit.x - from.x, hit.z - from.z) <= length)
             return true;
     }

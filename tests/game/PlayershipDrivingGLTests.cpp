@@ -85,7 +85,7 @@ protected:
     }
     bool touchesBorder(const Playership& ship) const
     {
-        return currentTrackBorder->intersectWithOctree(ship.collisionMesh()).intersects;
+        return intersectMeshes(*currentTrackBorder, Body(), ship.proxy(), ship.proxyPlacement()).intersects;
     }
 
     std::unique_ptr<Weapon> weapon;
@@ -242,9 +242,9 @@ TEST_F(PlayershipDrivingGLTest, BorderHitsPushOutAndBounceByTheirIncidence)
         EXPECT_EQ(ship.velocity().y, 0.0f) << c.name;
         EXPECT_FALSE(touchesBorder(ship)) << c.name << ": pushed out";
         // One 0.1-unit step less would still touch: the push-out stops at once.
-        Octree oneStepLess(ship.collisionMesh());
+        Body oneStepLess = ship.proxyPlacement();
         oneStepLess.setPosition({ship.position().x + 0.1f, ship.position().y, ship.position().z});
-        EXPECT_TRUE(currentTrackBorder->intersectWithOctree(oneStepLess).intersects) << c.name;
+        EXPECT_TRUE(intersectMeshes(*currentTrackBorder, Body(), ship.proxy(), oneStepLess).intersects) << c.name;
     }
 }
 

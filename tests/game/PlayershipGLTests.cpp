@@ -42,9 +42,9 @@ TEST_F(PlayershipGLTest, LoadsTheModelAndItsCollisionProxy)
     const Playership ship("hoverbug");
     EXPECT_EQ(ship.name(), "hoverbug");
     EXPECT_EQ(ship.octree().faceCount(), 3u);
-    EXPECT_EQ(ship.collisionMesh().name(), "hoverbug_collision");
-    EXPECT_EQ(ship.collisionMesh().octree().faceCount(), 1u);
-    EXPECT_NE(ship.collisionMesh().vertexVBOName(), ship.vertexVBOName()) << "two meshes, uploaded apart";
+    EXPECT_EQ(ship.proxy().name, "hoverbug_collision");
+    EXPECT_EQ(ship.proxy().octree().faceCount(), 1u);
+    EXPECT_NE(ship.proxy().block.get(), ship.collisionMesh().block.get()) << "two meshes, loaded apart";
     EXPECT_TRUE(ship.children().empty()) << "the proxy is no child of the ship";
 }
 

@@ -238,7 +238,7 @@ TEST_P(SimulationTrackGLTest, RacedTrackIsShadedApartAndEverythingStartsOnIt)
     ASSERT_NE(currentTrack, nullptr);
     EXPECT_EQ(currentTrack->name(), "track" + number);
     ASSERT_NE(currentTrackBorder, nullptr);
-    EXPECT_EQ(currentTrackBorder->name(), "track" + number + "border_collision");
+    EXPECT_EQ(currentTrackBorder->name, "track" + number + "border_collision");
 
     // Only the raced track takes the quake's deformation; the other two and
     // all visible borders are drawn alike. The collision border is never drawn.

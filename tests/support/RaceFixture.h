@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CollisionMesh.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Octree.h"
 #include "engine/Scene.h"
@@ -22,6 +23,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,8 +114,8 @@ protected:
     void buildBorder(const TriangleMesh& mesh)
     {
         resources.write("border.octree", buildOctree(mesh));
-        border = std::make_unique<Octree>("border");
-        currentTrackBorder = border.get();
+        border = CollisionMesh::load("border");
+        currentTrackBorder = &*border;
     }
 
     // The player's ship at `position`, made the race global `ship`; with a
@@ -121,8 +123,8 @@ protected:
     Playership& buildShip(Vector3D position = {0, 3, 0})
     {
         if (!border) {
-            border = std::make_unique<Octree>("farwall");
-            currentTrackBorder = border.get();
+            border = CollisionMesh::load("farwall");
+            currentTrackBorder = &*border;
         }
         player = std::make_unique<Playership>("pilot");
         player->setPosition(position);
@@ -162,7 +164,7 @@ protected:
     // Plays and shows the race's events as the windowed race does, unless a test sends them elsewhere.
     RacePresentation presentation;
     std::unique_ptr<Track> track;
-    std::unique_ptr<Octree> border;
+    std::optional<CollisionMesh> border;
     std::unique_ptr<Playership> player;
     std::vector<std::unique_ptr<Enemyship>> drones;
 };
