@@ -1,6 +1,7 @@
 // A body's motion, bit for bit: the race's hash reads the exact bits, signed
 // zeros included (a drawn node's against a body's: SceneNodeTest).
 #include "engine/Body.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,6 @@
 #include <string>
 
 namespace {
-
-uint32_t bitsOf(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-void expectSameBits(Vector3D actual, Vector3D expected, const std::string& what)
-{
-    EXPECT_EQ(bitsOf(actual.x), bitsOf(expected.x)) << what << " x";
-    EXPECT_EQ(bitsOf(actual.y), bitsOf(expected.y)) << what << " y";
-    EXPECT_EQ(bitsOf(actual.z), bitsOf(expected.z)) << what << " z";
-}
 
 TEST(BodyTest, IntegratingAddsBothSpeedsAndAZeroSpeedStillTurnsMinusZeroIntoZero)
 {

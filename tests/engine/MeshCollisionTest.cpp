@@ -5,6 +5,7 @@
 #include "engine/MeshCollision.h"
 #include "octree/OctreeBuilder.h"
 #include "platform/ResourceDirectory.h"
+#include "support/BoxMesh.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -26,21 +27,6 @@ TriangleMesh floorMesh()
                      {{10, 0, 10}, {0, 1, 0}, {0, 0}},
                      {{-10, 0, 10}, {0, 1, 0}, {0, 0}}};
     mesh.faces = {{0, 3, 2}, {0, 2, 1}};
-    return mesh;
-}
-
-// A closed box of half-sizes 0.5 × 2 × 0.5 around the origin.
-TriangleMesh postMesh()
-{
-    constexpr float hx = 0.5f, hy = 2.0f, hz = 0.5f;
-    TriangleMesh mesh;
-    for (int corner = 0; corner < 8; ++corner)
-        mesh.vertices.push_back({{corner & 1 ? hx : -hx, corner & 2 ? hy : -hy, corner & 4 ? hz : -hz}, {0, 1, 0}, {0, 0}});
-    const uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        mesh.faces.push_back({q[0], q[1], q[2]});
-        mesh.faces.push_back({q[0], q[2], q[3]});
-    }
     return mesh;
 }
 
@@ -88,7 +74,7 @@ TEST(MeshCollisionTest, ALineMeetsTheMeshWhereItsBodyPlacesIt)
 TEST(MeshCollisionTest, MeshesMeetWhereTheirBodiesPlaceThem)
 {
     const CollisionMesh floor = CollisionMesh::fromBytes("floor", buildOctree(floorMesh()));
-    const CollisionMesh post = CollisionMesh::fromBytes("post", buildOctree(postMesh()));
+    const CollisionMesh post = CollisionMesh::fromBytes("post", buildOctree(boxMesh(0.5f, 2.0f, 0.5f)));
     struct Case {
         const char* what;
         Vector3D postPosition;
@@ -117,7 +103,7 @@ TEST(MeshCollisionTest, MeshesMeetWhereTheirBodiesPlaceThem)
 TEST(MeshCollisionTest, LoadsFromTheResourceDirectoryAndCopiesShareOneBlock)
 {
     TempDirectory directory;
-    const std::vector<uint8_t> bytes = buildOctree(postMesh());
+    const std::vector<uint8_t> bytes = buildOctree(boxMesh(0.5f, 2.0f, 0.5f));
     std::ofstream(directory.path() / "post.octree", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     const std::string previous = ResourceDirectory::directory();

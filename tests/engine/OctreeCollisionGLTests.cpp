@@ -2,6 +2,7 @@
 #include "engine/Octree.h"
 #include "math/glm.h"
 #include "octree/OctreeBuilder.h"
+#include "support/BoxMesh.h"
 #include "support/OctreeFileWriter.h"
 #include "support/TempResourceDirectory.h"
 
@@ -40,20 +41,6 @@ TriangleMesh floorMesh(int n, float span, float y = 0.0f)
             mesh.faces.push_back({a, d, c});
             mesh.faces.push_back({a, c, b});
         }
-    return mesh;
-}
-
-// A closed box of the given half-sizes around the origin, 12 faces.
-TriangleMesh boxMesh(float hx, float hy, float hz)
-{
-    TriangleMesh mesh;
-    for (int corner = 0; corner < 8; ++corner)
-        mesh.vertices.push_back({{corner & 1 ? hx : -hx, corner & 2 ? hy : -hy, corner & 4 ? hz : -hz}, {0, 1, 0}, {0, 0}});
-    const uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        mesh.faces.push_back({q[0], q[1], q[2]});
-        mesh.faces.push_back({q[0], q[2], q[3]});
-    }
     return mesh;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/SceneNode.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -153,22 +154,8 @@ TEST(SceneNodeTest, DescriptionNamesTheTypeAddressAndChildren)
     EXPECT_NE(text.find(child.description().substr(0, 12)), std::string::npos) << text;
 }
 
-uint32_t bitsOf(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 // A drawn node moves and faces as a Body does, bit for bit: the race's hash
 // reads the exact bits, signed zeros included.
-void expectSameBits(Vector3D actual, Vector3D expected, const std::string& what)
-{
-    EXPECT_EQ(bitsOf(actual.x), bitsOf(expected.x)) << what << " x";
-    EXPECT_EQ(bitsOf(actual.y), bitsOf(expected.y)) << what << " y";
-    EXPECT_EQ(bitsOf(actual.z), bitsOf(expected.z)) << what << " z";
-}
-
 TEST(SceneNodeTest, ANodeWithoutATargetMovesAndFacesExactlyAsABody)
 {
     struct Case {

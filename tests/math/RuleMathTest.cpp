@@ -3,6 +3,7 @@
 // a race otherwise would make every replay diverge, and fails here first,
 // naming the function and the input.
 #include "math/RuleMath.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,6 @@ float fromBits(uint32_t bits)
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
-}
-
-uint32_t bitsOf(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 // Atan2 takes (y, x) and hypot (x, y), as the rules call them; the others
